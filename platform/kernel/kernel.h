@@ -1,0 +1,5 @@
+// The kernel area of the platform layer: one header for the suite to include.
+#pragma once
+
+#include "platform/kernel/memory.h"
+#include "platform/kernel/windef.h"
