@@ -38,6 +38,12 @@ void CMCueList::MoveTo(CMCue* cue, const CMTimeValue& start, const CMTimeValue& 
   }
 }
 
+void CMCueList::AddUndoCopy(const CMCue& cue) {
+  std::unique_ptr<CMCue> copy(NewCopy(cue));
+  m_undoCopies.Add(copy.get());
+  copy.release();
+}
+
 void CMCueList::FreeUndoCopies() {
   for (int i = 0; i < m_undoCopies.GetSize(); ++i) delete static_cast<CMCue*>(m_undoCopies.GetAt(i));
   m_undoCopies.RemoveAll();
@@ -87,9 +93,7 @@ BOOL CMCueList::Insert(const CMCue& cue) {
   }
   FreeUndoCopies();
   m_lastOperation = "insert";
-  std::unique_ptr<CMCue> copy(NewCopy(cue));
-  m_undoCopies.Add(copy.get());
-  copy.release();
+  AddUndoCopy(cue);
   return TRUE;
 }
 
@@ -107,9 +111,7 @@ BOOL CMCueList::Change(const CMCue& cue) {
   }
   m_lastOperation = "change";
   FreeUndoCopies();
-  std::unique_ptr<CMCue> copy(NewCopy(old));
-  m_undoCopies.Add(copy.get());
-  copy.release();
+  AddUndoCopy(old);
   return TRUE;
 }
 
@@ -125,9 +127,7 @@ BOOL CMCueList::Delete(const CMCue& cue) {
   }
   FreeUndoCopies();
   m_lastOperation = "delete";
-  std::unique_ptr<CMCue> copy(NewCopy(cue));
-  m_undoCopies.Add(copy.get());
-  copy.release();
+  AddUndoCopy(cue);
   CMTimeValue s = cue.GetStart();
   CMTimeValue e = cue.GetEnd();
   CMTimeValue len = e - s;

@@ -39,6 +39,7 @@ class CMCueList : public CObArray {
   static CMCue* NewCopy(const CMCue& cue);
   static CMCue CopyOf(const CMCue& cue);
   static void MoveTo(CMCue* cue, const CMTimeValue& start, const CMTimeValue& end);
+  void AddUndoCopy(const CMCue& cue);  // a stored copy
   void FreeUndoCopies();
 
   CString m_lastOperation;  // "insert", "change" or "delete"; empty before the first

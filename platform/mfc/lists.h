@@ -5,6 +5,7 @@
 // program (AfxFatal); growth that runs out of memory throws CMemoryException.
 #pragma once
 
+#include <iterator>
 #include <list>
 
 #include "platform/kernel/windef.h"

@@ -147,32 +147,19 @@ void CString::FormatV(LPCSTR lpszFormat, va_list args) {
   m_s = std::move(text);
 }
 
-CString operator+(const CString& a, const CString& b) {
+namespace {
+
+template <class A, class B>
+CString concat(const A& a, const B& b) {
   CString s(a);
   s += b;
   return s;
 }
 
-CString operator+(const CString& a, LPCSTR b) {
-  CString s(a);
-  s += b;
-  return s;
-}
+}  // namespace
 
-CString operator+(LPCSTR a, const CString& b) {
-  CString s(a);
-  s += b;
-  return s;
-}
-
-CString operator+(const CString& a, char b) {
-  CString s(a);
-  s += b;
-  return s;
-}
-
-CString operator+(char a, const CString& b) {
-  CString s(a);
-  s += b;
-  return s;
-}
+CString operator+(const CString& a, const CString& b) { return concat(a, b); }
+CString operator+(const CString& a, LPCSTR b) { return concat(a, b); }
+CString operator+(LPCSTR a, const CString& b) { return concat(a, b); }
+CString operator+(const CString& a, char b) { return concat(a, b); }
+CString operator+(char a, const CString& b) { return concat(a, b); }
