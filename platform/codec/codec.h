@@ -40,8 +40,8 @@ class FrameEncoder {
  public:
   // fccHandler: 0 or 'DIB ' for uncompressed, 'MJPG', 'MSVC' (or 'CRAM'), 'cvid'.
   // quality 0..10000; keyEvery: a key frame every that many frames (0 or 1: every frame).
-  static std::unique_ptr<FrameEncoder> Open(DWORD fccHandler, const BITMAPINFOHEADER* in, size_t inSize,
-                                            LONG quality, LONG keyEvery);
+  static std::unique_ptr<FrameEncoder> Open(DWORD fccHandler, const BITMAPINFOHEADER* in, size_t inSize, LONG quality,
+                                            LONG keyEvery);
   virtual ~FrameEncoder();
 
   virtual const BITMAPINFOHEADER* Output() const = 0;  // the stream format written
