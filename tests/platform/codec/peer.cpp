@@ -136,4 +136,19 @@ double Psnr(const Bytes& a, const Bytes& b) {
   return 10 * std::log10(255.0 * 255.0 * a.size() / se);
 }
 
+void WriteCodecSeed(const std::string& name, const Bytes& format, const Bytes& key, const Bytes& delta) {
+  const std::filesystem::path dir = std::filesystem::path(KV_FUZZ_SEED_DIR) / "codec";
+  std::filesystem::create_directories(dir);
+  Bytes seed(format.begin(), format.begin() + sizeof(BITMAPINFOHEADER));
+  const size_t extra = format.size() - sizeof(BITMAPINFOHEADER);
+  seed.push_back(static_cast<uint8_t>(extra));
+  seed.push_back(static_cast<uint8_t>(extra >> 8));
+  seed.insert(seed.end(), format.begin() + sizeof(BITMAPINFOHEADER), format.end());
+  seed.push_back(static_cast<uint8_t>(key.size()));
+  seed.push_back(static_cast<uint8_t>(key.size() >> 8));
+  seed.insert(seed.end(), key.begin(), key.end());
+  seed.insert(seed.end(), delta.begin(), delta.end());
+  WriteFile(dir / (name + ".bin"), seed);
+}
+
 }  // namespace kv::codec::test

@@ -47,4 +47,7 @@ Bytes TopDownToDib(const uint8_t* rows, int width, int height, int bytesPerPixel
 // Peak signal-to-noise ratio of two equal-sized images in dB (infinity when identical).
 double Psnr(const Bytes& a, const Bytes& b);
 
+// Writes a seed for the codec fuzzer: a format block, a key frame and a delta frame.
+void WriteCodecSeed(const std::string& name, const Bytes& format, const Bytes& key, const Bytes& delta);
+
 }  // namespace kv::codec::test
