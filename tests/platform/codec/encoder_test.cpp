@@ -116,7 +116,9 @@ TEST_P(Encode, PeerReadsFrames) {
     keys.push_back(key);
   }
   EXPECT_TRUE(keys[0]);
-  if (c.minPsnr == kExact) EXPECT_TRUE(keys[1] && keys[2]);
+  if (c.minPsnr == kExact) {
+    EXPECT_TRUE(keys[1] && keys[2]);
+  }
   WriteFile(out, MinimalAvi(enc->Output(), enc->OutputSize(), frames, keys));
   const Bytes got = RunCapture("ffmpeg -v error -i " + Quote(out) + " -f rawvideo -pix_fmt bgr24 -");
   ASSERT_EQ(got.size(), want.size());
