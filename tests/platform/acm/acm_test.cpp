@@ -155,9 +155,9 @@ TEST(Chunks, OutputIndependentOfChunkSizes) {
   std::mt19937 rng(7);
   for (const auto& src : formats) {
     for (const auto& dst : formats) {
-      SCOPED_TRACE(testing::Message() << src.nSamplesPerSec << "/" << src.nChannels << "ch/" << src.wBitsPerSample
-                                      << " -> " << dst.nSamplesPerSec << "/" << dst.nChannels << "ch/"
-                                      << dst.wBitsPerSample);
+      SCOPED_TRACE(testing::Message() << +src.nSamplesPerSec << "/" << +src.nChannels << "ch/" << +src.wBitsPerSample
+                                      << " -> " << +dst.nSamplesPerSec << "/" << +dst.nChannels << "ch/"
+                                      << +dst.wBitsPerSample);
       const size_t frames = 3001;
       Bytes in(frames * src.nBlockAlign);
       for (auto& b : in) b = static_cast<uint8_t>(rng());
@@ -185,7 +185,7 @@ TEST(Size, DestinationSizeIsConservative) {
   std::mt19937 rng(3);
   for (const auto& [src, dst] : pairs) {
     for (DWORD half : {16384u, 256u, 64u}) {
-      SCOPED_TRACE(testing::Message() << src.nSamplesPerSec << " -> " << dst.nSamplesPerSec << ", half " << half);
+      SCOPED_TRACE(testing::Message() << +src.nSamplesPerSec << " -> " << +dst.nSamplesPerSec << ", half " << half);
       Stream s(src, dst);
       DWORD srcBytes = 0;
       ASSERT_EQ(acmStreamSize(s.get(), half, &srcBytes, ACM_STREAMSIZEF_DESTINATION), MMSYSERR_NOERROR);

@@ -111,7 +111,10 @@ TEST_P(BmpDecode, MatchesImageMagick) {
   uint32_t offBits;
   std::memcpy(&offBits, &file[10], 4);
   ASSERT_LT(offBits, file.size());
-  const auto* in = reinterpret_cast<const BITMAPINFOHEADER*>(&file[14]);
+  // The format block as a caller holds it, aligned.
+  std::vector<uint32_t> format((offBits - 14 + 3) / 4);
+  std::memcpy(format.data(), &file[14], offBits - 14);
+  const auto* in = reinterpret_cast<const BITMAPINFOHEADER*>(format.data());
   ASSERT_EQ(in->biCompression, c.compression);
   ASSERT_EQ(in->biBitCount, c.bits);
   const int w = in->biWidth, h = in->biHeight;
