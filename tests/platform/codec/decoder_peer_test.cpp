@@ -78,6 +78,27 @@ TEST_P(AviDecode, MatchesFfmpeg) {
   }
 }
 
+// A dropped (empty) frame repeats the last picture of a compressed stream; BI_RGB refuses it.
+TEST(AviDecode, EmptyFrameRepeatsLastPicture) {
+  TempDir dir;
+  const auto avi = dir / "clip.avi";
+  ASSERT_TRUE(
+      RunShell("ffmpeg -v error -y -f lavfi -i testsrc=size=32x24:rate=5 -frames:v 2 -c:v mjpeg " + Quote(avi)));
+  AviVideo video;
+  ASSERT_TRUE(ReadAviVideo(ReadFile(avi), video));
+  auto d = FrameDecoder::Open(Header(video.format), video.format.size());
+  ASSERT_TRUE(d);
+  Bytes first(d->Output()->biSizeImage), again(first.size());
+  EXPECT_FALSE(d->Decode(nullptr, 0, false, again.data()));
+  ASSERT_TRUE(d->Decode(video.frames[1].data.data(), video.frames[1].data.size(), true, first.data()));
+  ASSERT_TRUE(d->Decode(nullptr, 0, false, again.data()));
+  EXPECT_EQ(again, first);
+  // Garbage fails, and the last picture stands.
+  const Bytes junk(100, 0x5A);
+  EXPECT_FALSE(d->Decode(junk.data(), junk.size(), true, again.data()));
+  EXPECT_EQ(again, first);
+}
+
 INSTANTIATE_TEST_SUITE_P(Peers, AviDecode, ::testing::ValuesIn(kAviCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
