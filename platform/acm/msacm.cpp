@@ -52,7 +52,7 @@ KVAPI MMRESULT acmStreamOpen(LPHACMSTREAM phas, HACMDRIVER had, LPWAVEFORMATEX p
   if (pwfxSrc == nullptr || pwfxDst == nullptr || (phas == nullptr && !query)) return MMSYSERR_INVALPARAM;
   if (had != nullptr) return MMSYSERR_INVALHANDLE;  // no installable drivers here
   // No filters and no asynchronous conversion: the PCM converter works in the caller's thread.
-  if (pwfltr != nullptr || (fdwOpen & ACM_STREAMOPENF_ASYNC) || dwCallback != 0) return ACMERR_NOTPOSSIBLE;
+  if (pwfltr != nullptr || (fdwOpen & ACM_STREAMOPENF_ASYNC)) return ACMERR_NOTPOSSIBLE;
   const auto src = kv::acm::ReadPcmFormat(pwfxSrc);
   const auto dst = kv::acm::ReadPcmFormat(pwfxDst);
   if (!src || !dst) return ACMERR_NOTPOSSIBLE;

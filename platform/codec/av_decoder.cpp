@@ -201,7 +201,8 @@ class AvDecoder final : public FrameDecoder {
 
 std::unique_ptr<FrameDecoder> OpenAvDecoder(const BITMAPINFOHEADER* in, size_t inSize, const DibLayout& l) {
   const AvFormat* f = FindFormat(in->biCompression);
-  if (f == nullptr || l.topDown) return nullptr;
+  // Raw YUV rows always run top-down, whatever the sign of the height; codecs take no sign.
+  if (f == nullptr || (l.topDown && f->codec != AV_CODEC_ID_NONE)) return nullptr;
   QuietAvLog();
   auto d = std::make_unique<AvDecoder>(l, *f);
   if (!d->Init(in, inSize)) return nullptr;

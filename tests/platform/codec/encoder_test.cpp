@@ -72,16 +72,16 @@ constexpr double kExact = std::numeric_limits<double>::infinity();
 const EncodeCase kEncodeCases[] = {
     {"copy8", 0, "testsrc=size=32x24:rate=5", "pal8", 0, kExact, 8},
     {"copy24", mmioFOURCC('D', 'I', 'B', ' '), "testsrc=size=32x24:rate=5", "bgr24", 0, kExact, 24},
-    {"mjpeg24", mmioFOURCC('M', 'J', 'P', 'G'), "gradients=size=32x24:rate=5:speed=0.05:n=2:c0=0x305070:c1=0x70a0c0:seed=1",
-     "bgr24", 9000, 30, 24},
+    {"mjpeg24", mmioFOURCC('M', 'J', 'P', 'G'),
+     "gradients=size=32x24:rate=5:speed=0.05:n=2:c0=0x305070:c1=0x70a0c0:seed=1", "bgr24", 9000, 30, 24},
     {"mjpeg8", mmioFOURCC('m', 'j', 'p', 'g'),
      "color=c=white:size=32x24:rate=5,drawbox=x=8:y=8:w=16:h=8:color=black:t=fill", "pal8", 9000, 30, 24},
     {"msvideo1_16", mmioFOURCC('M', 'S', 'V', 'C'),
      "gradients=size=32x24:rate=5:speed=0.05:n=2:c0=0x305070:c1=0x70a0c0:seed=1", "rgb555le", 7500, 30, 16},
-    {"cram24", mmioFOURCC('C', 'R', 'A', 'M'), "gradients=size=32x24:rate=5:speed=0.05:n=2:c0=0x305070:c1=0x70a0c0:seed=1",
-     "bgr24", 7500, 30, 16},
-    {"cinepak24", mmioFOURCC('c', 'v', 'i', 'd'), "gradients=size=32x24:rate=5:speed=0.05:n=2:c0=0x305070:c1=0x70a0c0:seed=1",
-     "bgr24", 7500, 30, 24},
+    {"cram24", mmioFOURCC('C', 'R', 'A', 'M'),
+     "gradients=size=32x24:rate=5:speed=0.05:n=2:c0=0x305070:c1=0x70a0c0:seed=1", "bgr24", 7500, 30, 16},
+    {"cinepak24", mmioFOURCC('c', 'v', 'i', 'd'),
+     "gradients=size=32x24:rate=5:speed=0.05:n=2:c0=0x305070:c1=0x70a0c0:seed=1", "bgr24", 7500, 30, 24},
 };
 
 class Encode : public ::testing::TestWithParam<EncodeCase> {};
