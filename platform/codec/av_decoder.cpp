@@ -1,9 +1,7 @@
 // Compressed AVI video through libavcodec (or plain libswscale for the raw YUV forms), converted
 // to bottom-up BGR24 at the stream's frame size.
-#include <array>
 #include <cctype>
 #include <cstring>
-#include <mutex>
 #include <vector>
 
 #include "platform/codec/av_util.h"
