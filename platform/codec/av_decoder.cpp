@@ -1,6 +1,5 @@
 // Compressed AVI video through libavcodec (or plain libswscale for the raw YUV forms), converted
 // to bottom-up BGR24 at the stream's frame size.
-#include <cctype>
 #include <cstring>
 #include <vector>
 
@@ -39,15 +38,6 @@ constexpr AvFormat kFormats[] = {
     {"YV12", AV_CODEC_ID_NONE, AV_PIX_FMT_YUV420P, true},   {"I420", AV_CODEC_ID_NONE, AV_PIX_FMT_YUV420P, false},
     {"IYUV", AV_CODEC_ID_NONE, AV_PIX_FMT_YUV420P, false},
 };
-
-// Four-character codes compare without regard to case.
-DWORD UpperFourcc(DWORD fcc) {
-  DWORD out = 0;
-  for (int i = 0; i < 4; ++i) {
-    out |= static_cast<DWORD>(std::toupper(static_cast<unsigned char>(fcc >> (8 * i)))) << (8 * i);
-  }
-  return out;
-}
 
 const AvFormat* FindFormat(DWORD compression) {
   const DWORD key = UpperFourcc(compression);

@@ -1,6 +1,5 @@
 // Frame encoders: uncompressed copies and the classic AVI compressors through libavcodec.
 #include <array>
-#include <cctype>
 #include <cstring>
 #include <vector>
 
@@ -41,19 +40,11 @@ const AvEncoder kEncoders[] = {
      "Cinepak"},
 };
 
-DWORD Upper(DWORD fcc) {
-  DWORD out = 0;
-  for (int i = 0; i < 4; ++i) {
-    out |= static_cast<DWORD>(std::toupper(static_cast<unsigned char>(fcc >> (8 * i)))) << (8 * i);
-  }
-  return out;
-}
-
 const AvEncoder* FindEncoder(DWORD fcc) {
-  DWORD key = Upper(fcc);
+  DWORD key = UpperFourcc(fcc);
   if (key == mmioFOURCC('C', 'R', 'A', 'M')) key = mmioFOURCC('M', 'S', 'V', 'C');
   for (const AvEncoder& e : kEncoders) {
-    if (Upper(e.fccHandler) == key) return &e;
+    if (UpperFourcc(e.fccHandler) == key) return &e;
   }
   return nullptr;
 }
@@ -217,7 +208,7 @@ std::unique_ptr<FrameEncoder> FrameEncoder::Open(DWORD fccHandler, const BITMAPI
   if (!l || l->topDown || in->biCompression != BI_RGB) return nullptr;
   if (l->bitCount != 8 && l->bitCount != 16 && l->bitCount != 24) return nullptr;
   if (DibStride(l->width, 32) * static_cast<size_t>(l->height) > kMaxFrameBytes) return nullptr;
-  if (fccHandler == 0 || Upper(fccHandler) == kUncompressed) return std::make_unique<CopyEncoder>(in, *l);
+  if (fccHandler == 0 || UpperFourcc(fccHandler) == kUncompressed) return std::make_unique<CopyEncoder>(in, *l);
   const AvEncoder* e = FindEncoder(fccHandler);
   if (e == nullptr) return nullptr;
   QuietAvLog();
