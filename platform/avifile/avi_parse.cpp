@@ -45,7 +45,7 @@ class Parser {
   HRESULT Run() {
     if (file_.Size() < 12) return AVIERR_BADFORMAT;
     RiffChunk top;
-    HRESULT hr = riff_.ReadChunk(0, file_.Size(), top);
+    HRESULT hr = riff_.ReadChunk(0, UINT64_MAX, top);
     if (FAILED(hr)) return hr;
     if (top.id != kRIFF || top.form != kAVI) return AVIERR_BADFORMAT;
     if (FAILED(hr = Walk(top, true))) return hr;
@@ -55,7 +55,7 @@ class Parser {
       uint8_t id[4];
       if (!file_.ReadAt(pos, id, 4) || Le32(id) != kRIFF) break;
       RiffChunk more;
-      if (FAILED(hr = riff_.ReadChunk(pos, file_.Size(), more))) return hr;
+      if (FAILED(hr = riff_.ReadChunk(pos, UINT64_MAX, more))) return hr;
       if (more.form == kAVIX && FAILED(hr = Walk(more, false))) return hr;
       pos = more.next;
     }

@@ -19,8 +19,9 @@ std::string FourccText(FOURCC fcc) {
 }
 
 HRESULT RiffReader::ReadChunk(uint64_t pos, uint64_t parentEnd, RiffChunk& out) const {
-  if (parentEnd > file_.Size()) parentEnd = file_.Size();
-  if (pos + 8 > parentEnd) return pos + 8 > file_.Size() ? AVIERR_FILEREAD : AVIERR_BADFORMAT;
+  // Past its parent is a malformed file; within the parent but past the file's end a cut-off one.
+  if (pos + 8 > parentEnd) return AVIERR_BADFORMAT;
+  if (pos + 8 > file_.Size()) return AVIERR_FILEREAD;
   uint8_t h[12];
   if (!file_.ReadAt(pos, h, 8)) return AVIERR_FILEREAD;
   out.id = Le32(h);
@@ -30,7 +31,8 @@ HRESULT RiffReader::ReadChunk(uint64_t pos, uint64_t parentEnd, RiffChunk& out) 
   if (!IsPrintableFourcc(out.id)) return AVIERR_BADFORMAT;
   out.data = pos + 8;
   out.end = out.data + out.size;
-  if (out.end > parentEnd) return out.end > file_.Size() ? AVIERR_FILEREAD : AVIERR_BADFORMAT;
+  if (out.end > parentEnd) return AVIERR_BADFORMAT;
+  if (out.end > file_.Size()) return AVIERR_FILEREAD;
   out.next = out.end + (out.size & 1);
   if (out.id == kRIFF || out.id == kLIST) {
     if (out.size < 4) return AVIERR_BADFORMAT;

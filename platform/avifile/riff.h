@@ -53,7 +53,7 @@ class RiffReader {
   explicit RiffReader(const FileIo& file) : file_(file) {}
 
   // The chunk at pos, which must end by parentEnd: AVIERR_BADFORMAT for a garbled id or a size
-  // past the parent, AVIERR_FILEREAD when the header itself is cut off by the file's end.
+  // past the parent, AVIERR_FILEREAD for a chunk that the file's end cuts off.
   HRESULT ReadChunk(uint64_t pos, uint64_t parentEnd, RiffChunk& out) const;
   // The whole body of a chunk of at most maxBytes; AVIERR_BADFORMAT when larger.
   HRESULT ReadBody(const RiffChunk& chunk, size_t maxBytes, std::vector<uint8_t>& out) const;

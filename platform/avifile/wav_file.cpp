@@ -33,7 +33,7 @@ HRESULT ParseWav(const FileIo& file, Bytes& format, uint64_t& dataAt, uint64_t& 
   if (file.Size() < 12) return AVIERR_BADFORMAT;
   RiffReader riff(file);
   RiffChunk top;
-  HRESULT hr = riff.ReadChunk(0, file.Size(), top);
+  HRESULT hr = riff.ReadChunk(0, UINT64_MAX, top);
   if (FAILED(hr)) return hr;
   if (top.id != kRIFF || top.form != kWAVE) return AVIERR_BADFORMAT;
   bool haveFormat = false, haveData = false;
