@@ -109,9 +109,9 @@ inline H WordToHandle(uintptr_t v) {
 
 #define MAKEWORD(lo, hi) ((WORD)(((BYTE)(lo)) | ((WORD)((BYTE)(hi))) << 8))
 #define MAKELONG(lo, hi) ((LONG)(((WORD)(lo)) | ((DWORD)((WORD)(hi))) << 16))
-#define LOWORD(l) ((WORD)((DWORD)(uintptr_t)(l)&0xFFFF))
+#define LOWORD(l) ((WORD)((DWORD)(uintptr_t)(l) & 0xFFFF))
 #define HIWORD(l) ((WORD)(((DWORD)(uintptr_t)(l) >> 16) & 0xFFFF))
-#define LOBYTE(w) ((BYTE)((w)&0xFF))
+#define LOBYTE(w) ((BYTE)((w) & 0xFF))
 #define HIBYTE(w) ((BYTE)(((WORD)(w) >> 8) & 0xFF))
 #define MAKELPARAM(lo, hi) ((LPARAM)(DWORD)MAKELONG(lo, hi))
 #define MAKEWPARAM(lo, hi) ((WPARAM)(DWORD)MAKELONG(lo, hi))
