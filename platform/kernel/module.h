@@ -115,7 +115,7 @@ void UnregisterLinkedModule(const void* anchor);
 namespace detail {
 // One anchor per translation unit; its address lies in the module the unit is linked into.
 namespace {
-inline char moduleAnchor = 0;
+[[maybe_unused]] inline char moduleAnchor = 0;
 }
 }  // namespace detail
 
