@@ -10,7 +10,7 @@
 // Records
 
 struct BITMAP {
-  int bmType;        // 0
+  int bmType;  // 0
   int bmWidth;
   int bmHeight;
   int bmWidthBytes;  // bytes per row in GetBitmapBits' layout: rows padded to 16 bits
@@ -454,8 +454,8 @@ KVAPI void DrawFocusRect(HDC hdc, const RECT* rect);
 
 KVAPI BOOL PatBlt(HDC hdc, int x, int y, int width, int height, DWORD rop);
 KVAPI BOOL BitBlt(HDC dst, int x, int y, int width, int height, HDC src, int xSrc, int ySrc, DWORD rop);
-KVAPI BOOL StretchBlt(HDC dst, int x, int y, int width, int height, HDC src, int xSrc, int ySrc,
-                      int srcWidth, int srcHeight, DWORD rop);
+KVAPI BOOL StretchBlt(HDC dst, int x, int y, int width, int height, HDC src, int xSrc, int ySrc, int srcWidth,
+                      int srcHeight, DWORD rop);
 
 // ---------------------------------------------------------------------------------------------
 // Bitmaps and device-independent bitmaps
@@ -467,14 +467,13 @@ KVAPI HBITMAP CreateDIBitmap(HDC hdc, const BITMAPINFOHEADER* header, DWORD init
                              const BITMAPINFO* info, UINT usage);
 KVAPI LONG GetBitmapBits(HBITMAP bitmap, LONG count, void* bits);
 KVAPI LONG SetBitmapBits(HBITMAP bitmap, DWORD count, const void* bits);
-KVAPI int GetDIBits(HDC hdc, HBITMAP bitmap, UINT startScan, UINT scanLines, void* bits, BITMAPINFO* info,
+KVAPI int GetDIBits(HDC hdc, HBITMAP bitmap, UINT startScan, UINT scanLines, void* bits, BITMAPINFO* info, UINT usage);
+KVAPI int SetDIBits(HDC hdc, HBITMAP bitmap, UINT startScan, UINT scanLines, const void* bits, const BITMAPINFO* info,
                     UINT usage);
-KVAPI int SetDIBits(HDC hdc, HBITMAP bitmap, UINT startScan, UINT scanLines, const void* bits,
-                    const BITMAPINFO* info, UINT usage);
 KVAPI int SetDIBitsToDevice(HDC hdc, int x, int y, int width, int height, int xSrc, int ySrc, UINT startScan,
                             UINT scanLines, const void* bits, const BITMAPINFO* info, UINT usage);
-KVAPI int StretchDIBits(HDC hdc, int x, int y, int width, int height, int xSrc, int ySrc, int srcWidth,
-                        int srcHeight, const void* bits, const BITMAPINFO* info, UINT usage, DWORD rop);
+KVAPI int StretchDIBits(HDC hdc, int x, int y, int width, int height, int xSrc, int ySrc, int srcWidth, int srcHeight,
+                        const void* bits, const BITMAPINFO* info, UINT usage, DWORD rop);
 
 // ---------------------------------------------------------------------------------------------
 // Palettes
@@ -493,15 +492,14 @@ KVAPI COLORREF GetNearestColor(HDC hdc, COLORREF color);
 // ---------------------------------------------------------------------------------------------
 // Fonts and text. Strings are in the ANSI code page (Windows-1252).
 
-KVAPI HFONT CreateFont(int height, int width, int escapement, int orientation, int weight, BYTE italic,
-                       BYTE underline, BYTE strikeOut, BYTE charSet, BYTE outPrecision, BYTE clipPrecision,
-                       BYTE quality, BYTE pitchAndFamily, LPCSTR faceName);
+KVAPI HFONT CreateFont(int height, int width, int escapement, int orientation, int weight, BYTE italic, BYTE underline,
+                       BYTE strikeOut, BYTE charSet, BYTE outPrecision, BYTE clipPrecision, BYTE quality,
+                       BYTE pitchAndFamily, LPCSTR faceName);
 KVAPI HFONT CreateFontIndirect(const LOGFONT* font);
 KVAPI BOOL TextOut(HDC hdc, int x, int y, LPCSTR text, int count);
-KVAPI BOOL ExtTextOut(HDC hdc, int x, int y, UINT options, const RECT* rect, LPCSTR text, UINT count,
-                      const int* dx);
+KVAPI BOOL ExtTextOut(HDC hdc, int x, int y, UINT options, const RECT* rect, LPCSTR text, UINT count, const int* dx);
 KVAPI int DrawText(HDC hdc, LPCSTR text, int count, RECT* rect, UINT format);  // count -1: up to the NUL
-KVAPI DWORD GetTextExtent(HDC hdc, LPCSTR text, int count);                     // MAKELONG(cx, cy)
+KVAPI DWORD GetTextExtent(HDC hdc, LPCSTR text, int count);                    // MAKELONG(cx, cy)
 KVAPI BOOL GetTextExtentPoint(HDC hdc, LPCSTR text, int count, SIZE* size);
 KVAPI BOOL GetTextMetrics(HDC hdc, TEXTMETRIC* metrics);
 KVAPI int GetTextFace(HDC hdc, int count, LPSTR faceName);

@@ -12,11 +12,11 @@
 namespace kv::gdi {
 
 struct SurfaceDCOptions {
-  POINT origin{0, 0};             // where the DC's device point (0, 0) lies on the surface
-  HRGN visible = nullptr;         // copied; in surface coordinates; null: the whole surface
-  int technology = DT_RASDISPLAY; // GetDeviceCaps(TECHNOLOGY)
-  int logPixels = 96;             // GetDeviceCaps(LOGPIXELSX/Y); HORZSIZE/VERTSIZE follow
-  uintptr_t owner = 0;            // free for the caller (a window handle); see GetDCOwner
+  POINT origin{0, 0};              // where the DC's device point (0, 0) lies on the surface
+  HRGN visible = nullptr;          // copied; in surface coordinates; null: the whole surface
+  int technology = DT_RASDISPLAY;  // GetDeviceCaps(TECHNOLOGY)
+  int logPixels = 96;              // GetDeviceCaps(LOGPIXELSX/Y); HORZSIZE/VERTSIZE follow
+  uintptr_t owner = 0;             // free for the caller (a window handle); see GetDCOwner
 };
 
 // A DC onto any surface (a page, a window's own backing surface). Its defaults are the platform's:

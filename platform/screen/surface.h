@@ -45,8 +45,8 @@ class Surface {
   const uint8_t* Data() const { return data_.data(); }
   size_t SizeBytes() const { return data_.size(); }
 
-  uint32_t Get(int x, int y) const;          // device value; the caller keeps (x, y) inside
-  void Set(int x, int y, uint32_t value);    // device value, masked to the format
+  uint32_t Get(int x, int y) const;        // device value; the caller keeps (x, y) inside
+  void Set(int x, int y, uint32_t value);  // device value, masked to the format
 
   // The colour table of an Index8 surface (null otherwise).
   const std::shared_ptr<ColorTable>& Table() const { return table_; }
