@@ -48,14 +48,16 @@ KVAPI unsigned _dos_findclose(struct find_t* f);
 
 // Splits a path into drive (always ""), directory (with its trailing '/'), file name and
 // extension (with its dot, from the last dot of the name). Each output may be NULL; the buffers
-// must hold _MAX_DRIVE, _MAX_DIR, _MAX_FNAME and _MAX_EXT characters; longer parts are cut.
+// must hold _MAX_DRIVE, _MAX_DIR, _MAX_FNAME and _MAX_EXT characters. A part that does not fit
+// its buffer comes back empty, never cut.
 KVAPI void _splitpath(const char* path, char* drive, char* dir, char* fname, char* ext);
-// The same with the size of each buffer; returns 0, or 34 (ERANGE) when a part was cut.
+// The same with the size of each buffer; returns 0, or 34 (ERANGE) when a part did not fit.
 KVAPI int _splitpath_s(const char* path, char* drive, size_t driveSize, char* dir, size_t dirSize, char* fname,
                        size_t fnameSize, char* ext, size_t extSize);
 // Joins drive (ignored), directory (a '/' is added when missing), name and extension (a '.' is
-// added when missing) into path, a buffer of _MAX_PATH characters; cut to fit.
+// added when missing) into path, a buffer of _MAX_PATH characters; "" when the result does not fit.
 KVAPI void _makepath(char* path, const char* drive, const char* dir, const char* fname, const char* ext);
+// The same with the buffer's size; returns 0, or 34 (ERANGE) when the result did not fit.
 KVAPI int _makepath_s(char* path, size_t size, const char* drive, const char* dir, const char* fname, const char* ext);
 
 // OpenFile.

@@ -24,6 +24,8 @@ std::optional<DWORD> VirtualClock();
 void SetProgramDirectory(std::optional<std::string> dir);
 void SetWindowsDirectory(std::optional<std::string> dir);
 void ForgetAllowedModuleFolders();
+// The program directory found with dladdr, whatever the seam says.
+std::string RealProgramDirectory();
 
 // Where OutputDebugString goes; an empty function restores standard error.
 void SetDebugSink(std::function<void(const char*)> sink);
