@@ -89,16 +89,9 @@ std::shared_ptr<DCObject> LookupDC(HDC h);
 // Rounds a * b / c to the nearest integer, halves away from zero (c != 0).
 int64_t MulDivRound(int64_t a, int64_t b, int64_t c);
 
-// Adds a record to the DC's log and to the log of every DC, unless a DrawText is being drawn.
+// Adds a record to the DC's log and to the log of every DC. DrawText records itself once and
+// draws its lines below the recorded calls.
 void Record(DCObject& dc, uint32_t hdc, screen::DrawRecord r);
 bool Recording(const DCObject& dc);
-// While alive, calls made inside do not add records (DrawText's own TextOut calls).
-class RecordMute {
- public:
-  RecordMute();
-  ~RecordMute();
-  RecordMute(const RecordMute&) = delete;
-  RecordMute& operator=(const RecordMute&) = delete;
-};
 
 }  // namespace kv::gdi

@@ -4,6 +4,7 @@
 
 #include "platform/gdi/color.h"
 #include "platform/gdi/draw.h"
+#include "platform/gdi/window_dc.h"
 
 namespace kv::gdi {
 
@@ -213,8 +214,23 @@ BOOL FillWith(HDC hdc, const Region* logical, const RECT* rect, HBRUSH brush, ui
 
 }  // namespace
 
+namespace {
+COLORREF (*g_sysColor)(int) = nullptr;
+}  // namespace
+
+void kv::gdi::SetSystemColorLookup(COLORREF (*getSysColor)(int)) { g_sysColor = getSysColor; }
+
 KVAPI int FillRect(HDC hdc, const RECT* rect, HBRUSH brush) {
   if (!rect) return 0;
+  uint32_t h = HandleValue(brush);
+  if (h > 0 && h < kFirstHandle) {  // (HBRUSH)(COLOR_* + 1)
+    auto dc = LookupDC(hdc);
+    Surface* s = dc ? dc->Target() : nullptr;
+    if (!g_sysColor || !s) return 0;
+    Region area(dc->LpRectToSurface(rect->left, rect->top, rect->right, rect->bottom));
+    FillRegion(*s, dc->Clip(), area, 0xF0, SolidPattern(DeviceColor(*dc, *s, g_sysColor(static_cast<int>(h) - 1))));
+    return 1;
+  }
   return FillWith(hdc, nullptr, rect, brush, 0xF0, true);
 }
 
