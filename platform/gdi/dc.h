@@ -12,6 +12,9 @@
 
 namespace kv::gdi {
 
+// A 64-bit sum or product brought back into int range.
+inline int Sat(int64_t v) { return v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : static_cast<int>(v); }
+
 enum class DCType { Display, Memory, Surface };
 
 // What SaveDC keeps and RestoreDC brings back.
@@ -68,7 +71,7 @@ struct DCObject : GdiObject {
   POINT DpToLp(POINT p) const;
   POINT LpToSurface(POINT p) const {
     POINT d = LpToDp(p);
-    return POINT{d.x + origin.x, d.y + origin.y};
+    return POINT{Sat(int64_t{d.x} + origin.x), Sat(int64_t{d.y} + origin.y)};
   }
   RECT LpRectToSurface(int l, int t, int r, int b) const;  // normalised
   int ScaleWidthToDevice(int w) const;                     // a length along x

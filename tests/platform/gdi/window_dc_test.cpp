@@ -93,7 +93,7 @@ TEST(WindowDC, FillRectTakesSystemColourBrushes) {
   HDC dc = gdi::CreateSurfaceDC(page, {});
   RECT r{0, 0, 2, 2};
   const HBRUSH btnFace = reinterpret_cast<HBRUSH>(static_cast<uintptr_t>(15 + 1));  // COLOR_BTNFACE + 1
-  EXPECT_EQ(FillRect(dc, &r, btnFace), 0);  // no colours known yet
+  EXPECT_EQ(FillRect(dc, &r, btnFace), 0);                                          // no colours known yet
   gdi::SetSystemColorLookup(&FakeSysColor);
   EXPECT_NE(FillRect(dc, &r, btnFace), 0);
   EXPECT_EQ(GetPixel(dc, 1, 1), RGB(192, 192, 192));

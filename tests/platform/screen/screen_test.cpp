@@ -1,4 +1,6 @@
 // The screen surface: depth and size settings, and screenshots read back by ImageMagick.
+#include "platform/screen/screen.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -7,7 +9,6 @@
 #include <iterator>
 
 #include "platform/gdi/gdi.h"
-#include "platform/screen/screen.h"
 #include "platform/screen/screenshot.h"
 #include "platform/testsupport/screen_seam.h"
 
