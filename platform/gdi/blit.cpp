@@ -20,7 +20,7 @@ struct Span {
 
 Span ToSurface(const DCObject& dc, int x, int y, int w, int h) {
   POINT a = dc.LpToSurface(POINT{x, y});
-  POINT b = dc.LpToSurface(POINT{x + w, y + h});
+  POINT b = dc.LpToSurface(POINT{Sat(int64_t{x} + w), Sat(int64_t{y} + h)});
   Span s{};
   s.flipX = b.x < a.x;
   s.flipY = b.y < a.y;
@@ -36,8 +36,8 @@ void LogBlit(DCObject& dc, HDC hdc, DrawCall call, int x, int y, int w, int h, H
   if (!Recording(dc)) return;
   DrawRecord r;
   r.call = call;
-  r.dst = RECT{x, y, x + w, y + h};
-  r.src = RECT{sx, sy, sx + sw, sy + sh};
+  r.dst = RECT{x, y, Sat(int64_t{x} + w), Sat(int64_t{y} + h)};
+  r.src = RECT{sx, sy, Sat(int64_t{sx} + sw), Sat(int64_t{sy} + sh)};
   r.srcDC = HandleValue(src);
   r.rop = rop;
   Record(dc, HandleValue(hdc), std::move(r));

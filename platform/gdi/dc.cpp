@@ -14,7 +14,6 @@ namespace kv::gdi {
 namespace {
 
 screen::DrawLog* g_globalLog = nullptr;
-thread_local int t_mute = 0;
 
 int ClampInt(int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
 
@@ -127,17 +126,13 @@ int DCObject::ScaleHeightToLogical(int h) const {
   return ClampInt(MulDivRound(h, std::abs(state.windowExt.cy), std::abs(state.viewportExt.cy)));
 }
 
-bool Recording(const DCObject& dc) { return t_mute == 0 && (dc.log || g_globalLog); }
+bool Recording(const DCObject& dc) { return dc.log || g_globalLog; }
 
 void Record(DCObject& dc, uint32_t hdc, screen::DrawRecord r) {
-  if (t_mute) return;
   r.hdc = hdc;
   if (dc.log) dc.log->Add(r);
   if (g_globalLog && g_globalLog != dc.log) g_globalLog->Add(std::move(r));
 }
-
-RecordMute::RecordMute() { ++t_mute; }
-RecordMute::~RecordMute() { --t_mute; }
 
 namespace hooks {
 

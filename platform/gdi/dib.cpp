@@ -195,8 +195,8 @@ void LogDib(DCObject& dc, HDC hdc, kv::screen::DrawCall call, int x, int y, int 
   if (!Recording(dc)) return;
   kv::screen::DrawRecord r;
   r.call = call;
-  r.dst = RECT{x, y, x + w, y + h};
-  r.src = RECT{sx, sy, sx + sw, sy + sh};
+  r.dst = RECT{x, y, Sat(int64_t{x} + w), Sat(int64_t{y} + h)};
+  r.src = RECT{sx, sy, Sat(int64_t{sx} + sw), Sat(int64_t{sy} + sh)};
   r.rop = rop;
   Record(dc, HandleValue(hdc), std::move(r));
 }
@@ -425,20 +425,21 @@ KVAPI int StretchDIBits(HDC hdc, int x, int y, int w, int h, int xSrc, int ySrc,
   if (w == 0 || h == 0 || sw == 0 || sh == 0) return 0;
   uint8_t idx = RopIndex(rop);
   // The source rectangle in image rows from the top; bottom-up DIBs count ySrc from the bottom.
-  int sx0 = std::min(xSrc, xSrc + sw), sx1 = std::max(xSrc, xSrc + sw);
-  int sy0 = std::min(ySrc, ySrc + sh), sy1 = std::max(ySrc, ySrc + sh);
+  const int sxEnd = Sat(int64_t{xSrc} + sw), syEnd = Sat(int64_t{ySrc} + sh);
+  int sx0 = std::min(xSrc, sxEnd), sx1 = std::max(xSrc, sxEnd);
+  int sy0 = std::min(ySrc, syEnd), sy1 = std::max(ySrc, syEnd);
   if (!d.topDown) {
-    int t = d.height - sy1;
-    sy1 = d.height - sy0;
+    int t = Sat(int64_t{d.height} - sy1);
+    sy1 = Sat(int64_t{d.height} - sy0);
     sy0 = t;
   }
   int cx0 = std::max(sx0, 0), cx1 = std::min(sx1, d.width);
   int cy0 = std::max(sy0, 0), cy1 = std::min(sy1, d.height);
   if (cx0 >= cx1 || cy0 >= cy1) return 0;
   std::unique_ptr<Surface> src = Decode(d, bits, usage, *dc, *dst, cx0, cy0, cx1 - cx0, cy1 - cy0);
-  RECT srcRect{sx0 - cx0, sy0 - cy0, sx1 - cx0, sy1 - cy0};
+  RECT srcRect{Sat(int64_t{sx0} - cx0), Sat(int64_t{sy0} - cy0), Sat(int64_t{sx1} - cx0), Sat(int64_t{sy1} - cy0)};
   Pattern pat = RopUsesPattern(idx) ? RealizeBrush(*dc, *dst, nullptr) : SolidPattern(0);
-  POINT a = dc->LpToSurface(POINT{x, y}), b = dc->LpToSurface(POINT{x + w, y + h});
+  POINT a = dc->LpToSurface(POINT{x, y}), b = dc->LpToSurface(POINT{Sat(int64_t{x} + w), Sat(int64_t{y} + h)});
   bool flipX = b.x < a.x, flipY = b.y < a.y;
   RECT dr{flipX ? b.x + 1 : a.x, flipY ? b.y + 1 : a.y, flipX ? a.x + 1 : b.x, flipY ? a.y + 1 : b.y};
   bool mirrorX = flipX != (sw < 0);

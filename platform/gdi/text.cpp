@@ -68,10 +68,9 @@ int DrawTextRun(DCObject& dc, int x, int y, const char* text, int count, const T
     if (i == o.underlineIndex || tm.tmUnderlined) {
       int adv = o.dx ? o.dx[i] : g.advance;
       int uy = baseline + std::max(1, tm.tmDescent / 2);
-      if (i == o.underlineIndex || tm.tmUnderlined)
-        clip.ClipSpan(uy, pen, pen + adv, [&](int a, int b) {
-          for (int xx = a; xx < b; ++xx) s->Set(xx, uy, ink);
-        });
+      clip.ClipSpan(uy, pen, pen + adv, [&](int a, int b) {
+        for (int xx = a; xx < b; ++xx) s->Set(xx, uy, ink);
+      });
     }
     pen += o.dx ? o.dx[i] : g.advance;
   }
