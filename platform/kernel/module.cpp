@@ -493,8 +493,9 @@ void ForgetAllowedModuleFolders() {
 
 HINSTANCE LoadLibrary(LPCSTR name) {
   if (!name) return toHandle(LOADERR_FILENOTFOUND);
-  auto [path, error] = resolve(name);
-  if (error) return toHandle(static_cast<uint32_t>(error));
+  const auto resolved = resolve(name);
+  const std::string& path = resolved.first;
+  if (resolved.second) return toHandle(static_cast<uint32_t>(resolved.second));
   Modules& m = modules();
 
   // A module that is loaded already counts one more use.

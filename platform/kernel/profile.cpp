@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -172,9 +173,9 @@ int copyList(const std::vector<std::string>& names, char* buf, int size) {
 }
 
 int copyValue(std::string_view value, char* buf, int size) {
-  size_t n = strnlen(value.data(), value.size());
+  size_t n = std::min(value.find('\0'), value.size());  // a value stops at an embedded NUL
   if (n > static_cast<size_t>(size - 1)) n = static_cast<size_t>(size - 1);
-  memcpy(buf, value.data(), n);
+  if (n) memcpy(buf, value.data(), n);
   buf[n] = 0;
   return static_cast<int>(n);
 }
