@@ -89,6 +89,7 @@ KVAPI int DrawText(HDC hdc, LPCSTR text, int count, RECT* rect, UINT format) {
     kv::screen::DrawRecord r;
     r.call = kv::screen::DrawCall::DrawText;
     r.text.assign(text, n);
+    r.pos = POINT{rect->left, rect->top};
     r.rect = *rect;
     r.flags = format;
     Record(*dc, HandleValue(hdc), std::move(r));
