@@ -19,7 +19,7 @@ const Format kFormats[] = {
     {IMG_FORMAT_PNG, "PNG", Codec::kMagick, Codec::kMagick, false},
     {IMG_FORMAT_WMF, "WMF", Codec::kMagick, Codec::kOwn, false},
     {IMG_FORMAT_EPS, "EPS", Codec::kNone, Codec::kOwn, false},
-    {IMG_FORMAT_MAC, "MAC", Codec::kMagick, Codec::kOwn, false},
+    {IMG_FORMAT_MAC, "", Codec::kOwn, Codec::kOwn, false},  // ImageMagick misreads MacPaint
     {IMG_FORMAT_IMG, "", Codec::kOwn, Codec::kOwn, false},
     {IMG_FORMAT_MSP, "", Codec::kOwn, Codec::kOwn, false},
     {IMG_FORMAT_RAS, "SUN", Codec::kMagick, Codec::kMagick, false},

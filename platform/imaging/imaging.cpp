@@ -205,7 +205,9 @@ int ImgLoadBitmap(LPCSTR path, LPIMGBITMAP bitmap, int bitsPerPixel, int format)
     if (f->load == Codec::kMagick) {
       r = MagickDecode(*f, data, bpp, &raster);
     } else {
-      r = f->code == IMG_FORMAT_IMG ? DecodeGem(data, &raster) : DecodeMsp(data, &raster);
+      r = f->code == IMG_FORMAT_IMG   ? DecodeGem(data, &raster)
+          : f->code == IMG_FORMAT_MSP ? DecodeMsp(data, &raster)
+                                      : DecodeMacPaint(data, &raster);
       if (r == IMG_SUCCESS && raster.bpp != bpp) raster = ConvertDepth(raster, bpp, IMG_CRF_OPTIMIZEDPALETTE);
     }
     if (r != IMG_SUCCESS) return r;

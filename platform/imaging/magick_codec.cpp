@@ -83,6 +83,15 @@ Wand NewReader(const Format& format) {
   return w;
 }
 
+// The bytes as the decoder gets them. A BMP's file-size field is set to the file's length:
+// writers often leave it 0, which ImageMagick takes for a corrupt file.
+const Bytes& Prepared(const Format& format, const Bytes& data, Bytes* copy) {
+  if (format.code != IMG_FORMAT_BMP || data.size() < 6) return data;
+  *copy = data;
+  for (int i = 0; i < 4; ++i) (*copy)[2 + i] = static_cast<uint8_t>(data.size() >> (8 * i));
+  return *copy;
+}
+
 uint8_t ToByte(Quantum q) { return static_cast<uint8_t>((static_cast<unsigned>(q) + 128) / 257); }
 
 // The file's palette and indices, when the decoded image has a palette that fits the depth.
@@ -115,7 +124,9 @@ bool PaletteImage(MagickWand* w, int bpp, Raster* out) {
 
 }  // namespace
 
-int MagickPing(const Format& format, const Bytes& data, long long* width, long long* height) {
+int MagickPing(const Format& format, const Bytes& file, long long* width, long long* height) {
+  Bytes copy;
+  const Bytes& data = Prepared(format, file, &copy);
   Wand w = NewReader(format);
   if (!w) return IMG_ERROR_NOMEMORY;
   if (!MagickPingImageBlob(w.get(), data.data(), data.size()) || Failed(w.get())) return ErrorOf(w.get());
@@ -125,7 +136,9 @@ int MagickPing(const Format& format, const Bytes& data, long long* width, long l
   return IMG_SUCCESS;
 }
 
-int MagickDecode(const Format& format, const Bytes& data, int bpp, Raster* out) {
+int MagickDecode(const Format& format, const Bytes& file, int bpp, Raster* out) {
+  Bytes copy;
+  const Bytes& data = Prepared(format, file, &copy);
   Wand w = NewReader(format);
   if (!w) return IMG_ERROR_NOMEMORY;
   if (!MagickReadImageBlob(w.get(), data.data(), data.size()) || Failed(w.get())) return ErrorOf(w.get());

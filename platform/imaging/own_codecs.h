@@ -1,5 +1,5 @@
 // Codecs of our own: BMP writing (exact depth and palette), and the formats ImageMagick lacks or
-// cannot write (GEM raster, Microsoft Paint, MacPaint writing, metafile and EPS writing).
+// cannot write (GEM raster, Microsoft Paint, MacPaint, metafile and EPS writing).
 #pragma once
 
 #include "platform/imaging/raster.h"
@@ -11,6 +11,7 @@ int DecodeGem(const Bytes& data, Raster* out);
 int EncodeGem(const Raster& raster, Bytes* out);
 int DecodeMsp(const Bytes& data, Raster* out);
 int EncodeMsp(const Raster& raster, Bytes* out);
+int DecodeMacPaint(const Bytes& data, Raster* out);
 int EncodeMacPaint(const Raster& raster, Bytes* out);
 int EncodeWmf(const Raster& raster, Bytes* out);
 int EncodeEps(const Raster& raster, Bytes* out);

@@ -93,7 +93,7 @@ inline std::string Capture(const std::string& command, bool* ok = nullptr) {
 
 inline bool Shell(const std::string& command) {
   bool ok = false;
-  Capture(command + " 2>/dev/null", &ok);
+  Capture("(" + command + ") 2>/dev/null", &ok);
   return ok;
 }
 
