@@ -328,7 +328,8 @@ int ParseHeader(int format, const Bytes& data, Header* out) {
       if (!v.Has(0, 512)) return IMG_ERROR_SHORTFILE;
       return Checked(out, format, 576, 720, 1);
     case IMG_FORMAT_PCD:
-    case IMG_FORMAT_WMF:  // the decoder tells the size
+    case IMG_FORMAT_WMF:  // the decoder tells the size; only files of the format reach it
+      if (format == IMG_FORMAT_PCD ? !v.Match(2048, "PCD_IPI") : !IsWmf(v)) return IMG_ERROR_BADDATA;
       *out = Header{format, 0, 0, 24};
       return IMG_SUCCESS;
     default:

@@ -156,14 +156,4 @@ inline int MaxDifference(const Picture& a, const Picture& b) {
   return d;
 }
 
-// The picture ImageMagick decodes from a file read with the coder named.
-inline Picture MagickRead(const std::string& coder, const std::string& path, int width, int height) {
-  Picture p{width, height, {}};
-  bool ok = false;
-  std::string out = Capture("convert " + Quote(coder + ":" + path) + "[0] -depth 8 rgb:- 2>/dev/null", &ok);
-  if (!ok || out.size() != static_cast<size_t>(width) * height * 3) return Picture{};
-  p.rgb.assign(out.begin(), out.end());
-  return p;
-}
-
 }  // namespace kv::test

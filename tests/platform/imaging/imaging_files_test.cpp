@@ -212,6 +212,29 @@ TEST(OwnFormats, MacPaintFromNetpbm) {
   ImgFreeBitmap(&b);
 }
 
+// Photo CD has a reader only; ImageMagick's writer makes a file at the format's base size.
+TEST(MagickFormats, PhotoCdLoads) {
+  kv::test::TempDir dir;
+  Picture flat{96, 64, {}};
+  for (int i = 0; i < 96 * 64; ++i) flat.rgb.insert(flat.rgb.end(), {200, 100, 50});
+  kv::test::WritePpm(flat, dir / "in.ppm");
+  std::string file = dir / "p.pcd";
+  ASSERT_TRUE(Shell("convert " + Quote(dir / "in.ppm") + " PCD:" + Quote(file)));
+  IMGFILEINFO info{};
+  ASSERT_EQ(ImgFileInfo(file.c_str(), &info), IMG_SUCCESS);
+  EXPECT_EQ(info.Format, IMG_FORMAT_PCD);
+  EXPECT_EQ(info.Width, 768);
+  EXPECT_EQ(info.Height, 512);
+  EXPECT_EQ(info.BitsPerPixel, 24);
+  IMGBITMAP b{};
+  ASSERT_EQ(ImgLoadBitmap(file.c_str(), &b, 0, IMG_FORMAT_PCD), IMG_SUCCESS);
+  // ImageMagick's Photo CD colours are its own; its reader is the reference.
+  std::string peer = Capture("convert " + Quote("PCD:" + file) + " -depth 8 rgb:- 2>/dev/null");
+  EXPECT_EQ(kv::test::MaxDifference(kv::test::PictureOf(b), Picture{768, 512, {peer.begin(), peer.end()}}), 0);
+  EXPECT_EQ(ImgSaveBitmap((dir / "back.pcd").c_str(), &b, IMG_FORMAT_PCD, 0, 0), IMG_ERROR_FORMAT);
+  ImgFreeBitmap(&b);
+}
+
 // Microsoft Paint files, built byte by byte; FFmpeg's reader must see the same pixels.
 TEST(OwnFormats, MicrosoftPaintVersions) {
   auto header = [](const char* key, int w, int h) {
