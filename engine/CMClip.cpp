@@ -21,7 +21,7 @@ constexpr OpenFailure kOpenFailures[] = {
     {AVIERR_FILEREAD, CLIPERR_FILEREAD},      {AVIERR_FILEOPEN, CLIPERR_FILEOPEN},
 };
 
-constexpr UINT kSaveOptionsFlags = 7;  // choose key frames, data rate, preview
+constexpr UINT kSaveOptionsFlags = ICMF_CHOOSE_KEYFRAME | ICMF_CHOOSE_DATARATE | ICMF_CHOOSE_PREVIEW;
 constexpr LONG kMaxFrameSide = 32767;
 
 // Defaults of a new video stream: 15 frames per second, 160 x 120 pixels of 8 bits over a grey ramp.
