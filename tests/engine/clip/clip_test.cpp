@@ -11,6 +11,7 @@
 #include "engine/CMClip.h"
 #include "engine/CMVideoStream.h"
 #include "platform/avifile/avifile.h"
+#include "platform/testsupport/avifile_seam.h"
 #include "tests/engine/clip/clip_fixture.h"
 
 using namespace cliptest;
@@ -421,6 +422,55 @@ TEST_F(ClipTest, MakeAVIFileHoldsTheEditedStreams) {
   AVIStreamRelease(pVideo);
   AVIStreamRelease(pAudio);
   AVIFileRelease(pFile);
+}
+
+TEST_F(ClipTest, CloseReportsReferencesLeftOnTheFile) {
+  auto clip = OpenClip("av");
+  EXPECT_EQ(clip->Close(), CLIPERR_OK);
+  EXPECT_EQ(clip->Undo(), CLIPERR_NOTOPEN);
+
+  // A player's file and the clipboard's pieces keep the file's streams.
+  ASSERT_EQ(clip->Open(av.path.c_str()), CLIPERR_OK);
+  PAVIFILE pFile = nullptr;
+  CString path;
+  ASSERT_EQ(clip->MakeAVIFile(&pFile, path), CLIPERR_OK);
+  EXPECT_EQ(clip->Close(), CLIPERR_CLOSEFAIL);
+  AVIFileRelease(pFile);
+
+  ASSERT_EQ(clip->Open(av.path.c_str()), CLIPERR_OK);
+  const CMTimeValue start = FrameTime(0);
+  const CMTimeValue length = FrameTime(3);
+  ASSERT_EQ(clip->Cut(&start, &length), CLIPERR_OK);
+  EXPECT_EQ(clip->Close(), CLIPERR_CLOSEFAIL);
+  EXPECT_EQ(ReadClipboard().frames, Slice(av.frames, 0, 3));  // the pieces outlive the clip
+}
+
+TEST_F(ClipTest, AskSaveOptionsHandsEveryStreamsOptionsToTheDialog) {
+  kv::test::ScopedAviSeams seams;
+  auto clip = OpenClip("av");
+  kv::test::SaveOptionsAnswer answer;
+  answer.accept = TRUE;
+  AVICOMPRESSOPTIONS uncompressed{};
+  uncompressed.fccType = streamtypeVIDEO;
+  uncompressed.fccHandler = mmioFOURCC('D', 'I', 'B', ' ');
+  answer.options = {uncompressed};  // the video's record only
+  kv::test::AnswerSaveOptions(answer);
+
+  BOOL bAccepted = FALSE;
+  ASSERT_EQ(clip->AskSaveOptions(nullptr, &bAccepted), CLIPERR_OK);
+  EXPECT_TRUE(bAccepted);
+  ASSERT_EQ(kv::test::SaveOptionsCalls().size(), 1u);
+  EXPECT_EQ(kv::test::SaveOptionsCalls()[0].flags,
+            static_cast<UINT>(ICMF_CHOOSE_KEYFRAME | ICMF_CHOOSE_DATARATE | ICMF_CHOOSE_PREVIEW));
+  EXPECT_EQ(kv::test::SaveOptionsCalls()[0].streams, 2);
+  // The dialog wrote into the stream objects' own records.
+  EXPECT_EQ(Video(*clip)->GetSaveOptions()->fccHandler, mmioFOURCC('D', 'I', 'B', ' '));
+  EXPECT_EQ(Audio(*clip)->GetSaveOptions()->dwInterleaveEvery, 5u);
+
+  answer.accept = FALSE;
+  kv::test::AnswerSaveOptions(answer);
+  ASSERT_EQ(clip->AskSaveOptions(nullptr, &bAccepted), CLIPERR_OK);
+  EXPECT_FALSE(bAccepted);
 }
 
 TEST_F(ClipTest, StreamsAreAddedOnlyOfKnownTypesAndRemoved) {

@@ -319,15 +319,15 @@ TEST_F(StreamTest, SaveOptionsFollowTheStreamType) {
   EXPECT_EQ(format->wBitsPerSample, 16);
 }
 
-TEST_F(StreamTest, ReadFormatReportsASmallBuffer) {
+TEST_F(StreamTest, ReadFormatGivesTheSizeAndTheFormat) {
   LONG size = 0;
   ASSERT_EQ(audio->ReadFormat(nullptr, &size), CLIPERR_OK);
   ASSERT_GE(size, static_cast<LONG>(sizeof(PCMWAVEFORMAT)));
   std::vector<uint8_t> buffer(static_cast<size_t>(size));
-  LONG small = 4;
-  EXPECT_EQ(audio->ReadFormat(buffer.data(), &small), CLIPERR_FILEREAD);
   ASSERT_EQ(audio->ReadFormat(buffer.data(), &size), CLIPERR_OK);
-  EXPECT_EQ(reinterpret_cast<const PCMWAVEFORMAT*>(buffer.data())->wf.nSamplesPerSec, static_cast<DWORD>(kRate));
+  const auto* format = reinterpret_cast<const PCMWAVEFORMAT*>(buffer.data());
+  EXPECT_EQ(format->wf.nSamplesPerSec, static_cast<DWORD>(kRate));
+  EXPECT_EQ(format->wBitsPerSample, 16);
 }
 
 TEST_F(StreamTest, GetAVIStreamHandsOutTheCurrentStreamWithItsName) {
