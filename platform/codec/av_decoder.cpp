@@ -1,9 +1,6 @@
 // Compressed AVI video through libavcodec (or plain libswscale for the raw YUV forms), converted
 // to bottom-up BGR24 at the stream's frame size.
-#include <array>
-#include <cctype>
 #include <cstring>
-#include <mutex>
 #include <vector>
 
 #include "platform/codec/av_util.h"
@@ -41,15 +38,6 @@ constexpr AvFormat kFormats[] = {
     {"YV12", AV_CODEC_ID_NONE, AV_PIX_FMT_YUV420P, true},   {"I420", AV_CODEC_ID_NONE, AV_PIX_FMT_YUV420P, false},
     {"IYUV", AV_CODEC_ID_NONE, AV_PIX_FMT_YUV420P, false},
 };
-
-// Four-character codes compare without regard to case.
-DWORD UpperFourcc(DWORD fcc) {
-  DWORD out = 0;
-  for (int i = 0; i < 4; ++i) {
-    out |= static_cast<DWORD>(std::toupper(static_cast<unsigned char>(fcc >> (8 * i)))) << (8 * i);
-  }
-  return out;
-}
 
 const AvFormat* FindFormat(DWORD compression) {
   const DWORD key = UpperFourcc(compression);
@@ -201,7 +189,8 @@ class AvDecoder final : public FrameDecoder {
 
 std::unique_ptr<FrameDecoder> OpenAvDecoder(const BITMAPINFOHEADER* in, size_t inSize, const DibLayout& l) {
   const AvFormat* f = FindFormat(in->biCompression);
-  if (f == nullptr || l.topDown) return nullptr;
+  // Raw YUV rows always run top-down, whatever the sign of the height; codecs take no sign.
+  if (f == nullptr || (l.topDown && f->codec != AV_CODEC_ID_NONE)) return nullptr;
   QuietAvLog();
   auto d = std::make_unique<AvDecoder>(l, *f);
   if (!d->Init(in, inSize)) return nullptr;

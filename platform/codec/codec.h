@@ -30,24 +30,29 @@ class FrameDecoder {
 
   virtual const BITMAPINFOHEADER* Output() const = 0;  // header + colour table
   virtual size_t OutputSize() const = 0;               // header + colour table + bits
-  // Writes Output()->biSizeImage bytes to outBits; false on corrupt data. Delta frames of
-  // RLE draw over the previous output, which the decoder keeps.
+  // Writes Output()->biSizeImage bytes to outBits; false on corrupt or short data (what could
+  // be drawn is still written). RLE delta frames draw over the previous frame, which the decoder
+  // keeps; an empty RLE delta frame repeats it. Compressed formats answer an empty frame, or a
+  // frame a reordering decoder holds back, with the last decoded frame (false before the first).
+  // BI_RGB frames must hold the whole padded image.
   virtual bool Decode(const void* data, size_t size, bool keyFrame, void* outBits) = 0;
 };
 
 // Encodes frames of 8-bit (with palette), 16-bit or 24-bit BI_RGB bottom-up input.
 class FrameEncoder {
  public:
-  // fccHandler: 0 or 'DIB ' for uncompressed, 'MJPG', 'MSVC' (or 'CRAM'), 'cvid'.
-  // quality 0..10000; keyEvery: a key frame every that many frames (0 or 1: every frame).
+  // fccHandler (any case): 0 or 'DIB ' for uncompressed, 'MJPG', 'MSVC' (or 'CRAM'), 'cvid'.
+  // quality 0..10000 (anything else: 7500); keyEvery: a key frame every that many frames (0 or 1:
+  // every frame). nullptr when the compressor is missing or refuses the frame size (Video 1 needs
+  // multiples of 4).
   static std::unique_ptr<FrameEncoder> Open(DWORD fccHandler, const BITMAPINFOHEADER* in, size_t inSize, LONG quality,
                                             LONG keyEvery);
   virtual ~FrameEncoder();
 
   virtual const BITMAPINFOHEADER* Output() const = 0;  // the stream format written
-  virtual size_t OutputSize() const = 0;               // header + colour table
-  // Encodes one frame of in->biSizeImage bytes (or the computed size); out receives the
-  // compressed frame, keyFrame whether it is a key frame.
+  virtual size_t OutputSize() const = 0;               // header + colour table (the stream format)
+  // Encodes one frame of the input format (its padded rows, bottom-up); out receives the
+  // compressed frame, keyFrame whether it is a key frame. Uncompressed output is a copy.
   virtual bool Encode(const void* bits, std::vector<uint8_t>& out, bool& keyFrame) = 0;
 };
 

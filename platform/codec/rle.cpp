@@ -1,5 +1,7 @@
 #include "platform/codec/rle.h"
 
+#include <cstring>
+
 namespace kv::codec {
 
 namespace {
@@ -22,6 +24,19 @@ class RlePainter {
       ++x_;
     }
   }
+  // 8-bit runs: the part inside the row is written, the rest dropped.
+  void Fill(uint8_t index, size_t n) {
+    const size_t k = Clip(n);
+    if (k == 0) return;
+    std::memset(bits_ + static_cast<size_t>(y_) * stride_ + x_, index, k);
+    x_ += static_cast<int>(k);
+  }
+  void Copy(const uint8_t* from, size_t n) {
+    const size_t k = Clip(n);
+    if (k == 0) return;
+    std::memcpy(bits_ + static_cast<size_t>(y_) * stride_ + x_, from, k);
+    x_ += static_cast<int>(k);
+  }
   // Positions stop at the frame's edge, so no escape sequence can overflow them.
   void Skip(int dx, int dy) {
     x_ = x_ + dx < width_ ? x_ + dx : width_;
@@ -36,6 +51,12 @@ class RlePainter {
   bool rle4() const { return rle4_; }
 
  private:
+  // How many of n pixels from the current position lie inside the frame.
+  size_t Clip(size_t n) const {
+    if (y_ >= height_ || x_ >= width_) return 0;
+    return n < static_cast<size_t>(width_ - x_) ? n : static_cast<size_t>(width_ - x_);
+  }
+
   bool rle4_;
   int width_, height_;
   uint8_t* bits_;
@@ -55,9 +76,11 @@ bool DecodeRle(const uint8_t* src, size_t size, int bitCount, int width, int hei
     pos += 2;
     if (count > 0) {  // encoded run
       if (p.PastFrame()) continue;
-      for (unsigned i = 0; i < count && !p.RowFull(); ++i) {
-        p.Put(p.rle4() ? ((i & 1) ? (value & 0x0F) : (value >> 4)) : value);
+      if (!p.rle4()) {
+        p.Fill(value, count);
+        continue;
       }
+      for (unsigned i = 0; i < count && !p.RowFull(); ++i) p.Put((i & 1) ? (value & 0x0F) : (value >> 4));
       continue;
     }
     switch (value) {
@@ -75,9 +98,13 @@ bool DecodeRle(const uint8_t* src, size_t size, int bitCount, int width, int hei
         const size_t n = value;
         size_t bytes = p.rle4() ? (n + 1) / 2 : n;
         if (pos + bytes > size) return false;
-        for (size_t i = 0; i < n; ++i) {
-          const uint8_t b = src[pos + (p.rle4() ? i / 2 : i)];
-          p.Put(p.rle4() ? ((i & 1) ? (b & 0x0F) : (b >> 4)) : b);
+        if (!p.rle4()) {
+          p.Copy(src + pos, n);
+        } else {
+          for (size_t i = 0; i < n; ++i) {
+            const uint8_t b = src[pos + i / 2];
+            p.Put((i & 1) ? (b & 0x0F) : (b >> 4));
+          }
         }
         bytes += bytes & 1;
         pos += bytes;

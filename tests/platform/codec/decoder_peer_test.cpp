@@ -78,6 +78,27 @@ TEST_P(AviDecode, MatchesFfmpeg) {
   }
 }
 
+// A dropped (empty) frame repeats the last picture of a compressed stream; BI_RGB refuses it.
+TEST(AviDecode, EmptyFrameRepeatsLastPicture) {
+  TempDir dir;
+  const auto avi = dir / "clip.avi";
+  ASSERT_TRUE(
+      RunShell("ffmpeg -v error -y -f lavfi -i testsrc=size=32x24:rate=5 -frames:v 2 -c:v mjpeg " + Quote(avi)));
+  AviVideo video;
+  ASSERT_TRUE(ReadAviVideo(ReadFile(avi), video));
+  auto d = FrameDecoder::Open(Header(video.format), video.format.size());
+  ASSERT_TRUE(d);
+  Bytes first(d->Output()->biSizeImage), again(first.size());
+  EXPECT_FALSE(d->Decode(nullptr, 0, false, again.data()));
+  ASSERT_TRUE(d->Decode(video.frames[1].data.data(), video.frames[1].data.size(), true, first.data()));
+  ASSERT_TRUE(d->Decode(nullptr, 0, false, again.data()));
+  EXPECT_EQ(again, first);
+  // Garbage fails, and the last picture stands.
+  const Bytes junk(100, 0x5A);
+  EXPECT_FALSE(d->Decode(junk.data(), junk.size(), true, again.data()));
+  EXPECT_EQ(again, first);
+}
+
 INSTANTIATE_TEST_SUITE_P(Peers, AviDecode, ::testing::ValuesIn(kAviCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -111,7 +132,10 @@ TEST_P(BmpDecode, MatchesImageMagick) {
   uint32_t offBits;
   std::memcpy(&offBits, &file[10], 4);
   ASSERT_LT(offBits, file.size());
-  const auto* in = reinterpret_cast<const BITMAPINFOHEADER*>(&file[14]);
+  // The format block as a caller holds it, aligned.
+  std::vector<uint32_t> format((offBits - 14 + 3) / 4);
+  std::memcpy(format.data(), &file[14], offBits - 14);
+  const auto* in = reinterpret_cast<const BITMAPINFOHEADER*>(format.data());
   ASSERT_EQ(in->biCompression, c.compression);
   ASSERT_EQ(in->biBitCount, c.bits);
   const int w = in->biWidth, h = in->biHeight;

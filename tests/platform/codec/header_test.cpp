@@ -122,6 +122,27 @@ TEST(Header, FourccsMatchWithoutCase) {
   }
 }
 
+// Raw YUV rows run top-down whatever the sign of the height.
+TEST(Header, YuvHeightSignIgnored) {
+  Bytes f = Valid8();
+  H(f)->biBitCount = 16;
+  H(f)->biCompression = mmioFOURCC('Y', 'U', 'Y', '2');
+  H(f)->biWidth = 2;
+  const Bytes frame = {16, 128, 235, 128, 81, 90, 145, 240};  // black white / red red
+  Bytes outs[2];
+  for (int i = 0; i < 2; ++i) {
+    H(f)->biHeight = i ? -2 : 2;
+    auto d = FrameDecoder::Open(H(f), 40);
+    ASSERT_TRUE(d);
+    outs[i].resize(d->Output()->biSizeImage);
+    ASSERT_TRUE(d->Decode(frame.data(), frame.size(), true, outs[i].data()));
+  }
+  EXPECT_EQ(outs[0], outs[1]);
+  // The bottom row of the output is the second row of the frame: reddish.
+  EXPECT_GT(outs[0][2], 200);
+  EXPECT_LT(outs[0][0], 60);
+}
+
 // BI_RGB depths kept or widened, rows flipped to bottom-up, short frames refused.
 TEST(RgbDecode, DepthsAndOrientation) {
   struct Case {
