@@ -70,7 +70,10 @@ struct Plan {
   double budget = 0;  // bytes a frame may take, 0 for no data rate
   uint64_t groupBytes = 0;
   LONG groupFrames = 0;
-  LONG pos = 0, end = 0, dstStart = 0, written = 0, chunk = 1;
+  LONG pos = 0, end = 0, dstStart = 0, written = 0;
+  // Audio chunk k ends at sample start + floor((k + 1) * num / den): one second each, or the
+  // stretch of the interleave period, so that each chunk starts with its video frames.
+  int64_t num = 1, den = 1, chunkIndex = 0;
   Bytes buffer;
   std::vector<uint8_t> encoded;
 
@@ -79,7 +82,17 @@ struct Plan {
     if (dst) dst->Release();
   }
   bool Done() const { return pos >= end; }
-  LONG Chunks() const { return chunk > 0 ? (end - pos + chunk - 1) / chunk : 0; }
+  LONG ChunkEnd(int64_t k) const {
+    int64_t e = static_cast<int64_t>(info.dwStart) + static_cast<int64_t>((static_cast<__int128>(k + 1) * num) / den);
+    return static_cast<LONG>(std::min<int64_t>(e, end));
+  }
+  LONG NextChunk() const { return std::max<LONG>(1, ChunkEnd(chunkIndex) - pos); }
+  int64_t Chunks() const {
+    if (info.fccType != streamtypeAUDIO) return end - pos;
+    int64_t n = 0;
+    for (int64_t k = 0, at = pos; at < end; ++k, ++n) at = std::max<int64_t>(at + 1, ChunkEnd(k));
+    return n;
+  }
 };
 
 HRESULT openEncoder(Plan& p) {
@@ -102,11 +115,12 @@ HRESULT prepare(Plan& p, const AVICOMPRESSOPTIONS* opts, LONG interleave, const 
       Bytes wanted(static_cast<const uint8_t*>(opts->lpFormat), static_cast<const uint8_t*>(opts->lpFormat) + opts->cbFormat);
       if (!(AudioKeyOf(wanted) == AudioKeyOf(own))) return AVIERR_UNSUPPORTED;  // no audio conversion here
     }
-    // One second a chunk, or the stretch of the interleave period.
-    const double perSecond = static_cast<double>(p.info.dwRate) / p.info.dwScale;
-    double seconds = 1.0;
-    if (interleave > 0 && video && video->dwRate) seconds = interleave * static_cast<double>(video->dwScale) / video->dwRate;
-    p.chunk = std::max<LONG>(1, static_cast<LONG>(perSecond * seconds));
+    p.num = p.info.dwRate;
+    p.den = p.info.dwScale;
+    if (interleave > 0 && video && video->dwRate) {
+      p.num *= int64_t{interleave} * video->dwScale;
+      p.den *= video->dwRate;
+    }
     return AVIERR_OK;
   }
   if (p.info.fccType != streamtypeVIDEO || p.end == p.pos) return AVIERR_OK;
@@ -196,7 +210,7 @@ HRESULT writeChunk(Plan& p) {
       flags = key ? AVIIF_KEYFRAME : 0;
     }
   } else {
-    const LONG want = std::min(p.chunk, p.end - p.pos);
+    const LONG want = p.info.fccType == streamtypeAUDIO ? p.NextChunk() : 1;
     LONG need = 0;
     HRESULT hr = p.src->Read(p.pos, want, nullptr, 0, &need, nullptr);
     if (FAILED(hr)) return hr;
@@ -214,6 +228,7 @@ HRESULT writeChunk(Plan& p) {
   if (p.mode == Mode::kEncode && FAILED(hr = followDataRate(p, static_cast<size_t>(bytes)))) return hr;
   p.pos += samples;
   p.written += samples;
+  if (p.pos >= p.ChunkEnd(p.chunkIndex)) ++p.chunkIndex;
   return AVIERR_OK;
 }
 
@@ -231,7 +246,8 @@ size_t earliest(const std::vector<std::unique_ptr<Plan>>& plans) {
     // (p.pos - start) * scale / rate  <  (b.pos - start) * scale / rate
     auto lhs = static_cast<__int128>(p.pos - static_cast<LONG>(p.info.dwStart)) * p.info.dwScale * b.info.dwRate;
     auto rhs = static_cast<__int128>(b.pos - static_cast<LONG>(b.info.dwStart)) * b.info.dwScale * p.info.dwRate;
-    if (lhs < rhs) best = i;
+    // At the same time, audio goes first so that a player has it before the frames it goes with.
+    if (lhs < rhs || (lhs == rhs && p.info.fccType == streamtypeAUDIO && b.info.fccType != streamtypeAUDIO)) best = i;
   }
   return best;
 }
