@@ -10,7 +10,7 @@ packages=(
   libfreetype-dev fonts-dejavu-core zlib1g-dev libsdl2-dev
   libavcodec-dev libavutil-dev libswscale-dev libmagickwand-dev
   # peers and tools the tests drive
-  ffmpeg sox imagemagick xvfb xauth xdotool x11-apps
+  ffmpeg sox imagemagick netpbm ghostscript xvfb xauth xdotool x11-apps
   # benchmark timing (/usr/bin/time)
   time
 )

@@ -6,9 +6,9 @@
 #include <fstream>
 #include <iterator>
 
-#include "platform/com/program_dir.h"
 #include "platform/com/registry_store.h"
 #include "platform/kernel/handle_table.h"
+#include "platform/kernel/module.h"
 
 namespace kv::com {
 
@@ -223,7 +223,7 @@ LONG RegMergeFile(LPCSTR lpPath) {
 }
 
 LONG RegMergeProgramDirectory(void) {
-  std::string dir = kv::com::ProgramDirectory();
+  std::string dir = kv::ProgramDirectory();
   if (dir.empty()) return ERROR_CANTOPEN;
   std::vector<std::filesystem::path> files;
   std::error_code ec;

@@ -182,8 +182,8 @@ TEST_F(PeerFiles, HandlersAreFoundByExtensionThenContent) {
 }
 
 TEST_F(PeerFiles, KeyFramesAndTimes) {
-  const std::string path = dir / "msvc.avi";
-  ASSERT_TRUE(Shell("ffmpeg -v error " + VideoSource(32, 24, 15, 8) + " -c:v msvideo1 -g 3 " + Quote(path)));
+  const std::string path = dir / "cvid.avi";
+  ASSERT_TRUE(Shell("ffmpeg -v error " + VideoSource(32, 24, 15, 8) + " -c:v cinepak -g 3 " + Quote(path)));
   Ref<IAVIStream> s;
   ASSERT_EQ(AVIStreamOpenFromFile(&s, path.c_str(), streamtypeVIDEO, 0, OF_READ, nullptr), AVIERR_OK);
   ASSERT_EQ(AVIStreamLength(s), 8);

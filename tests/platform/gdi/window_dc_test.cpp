@@ -100,8 +100,11 @@ TEST(WindowDC, FillRectTakesSystemColourBrushes) {
   EXPECT_EQ(GetPixel(dc, 2, 2), RGB(0, 0, 0));
   gdi::SetSystemColorLookup(nullptr);
   // Real GDI handles never take those values.
-  for (int i = 0; i < 17; ++i)
-    if (HGDIOBJ h = GetStockObject(i)) EXPECT_GE(reinterpret_cast<uintptr_t>(h), 32u);
+  for (int i = 0; i < 17; ++i) {
+    if (HGDIOBJ h = GetStockObject(i)) {
+      EXPECT_GE(reinterpret_cast<uintptr_t>(h), 32u);
+    }
+  }
   DeleteDC(dc);
 }
 
