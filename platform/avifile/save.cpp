@@ -8,7 +8,7 @@
 #include "platform/avifile/edit_stream.h"
 #include "platform/avifile/finish.h"
 #include "platform/avifile/stream_util.h"
-#include "platform/codec/codec.h"
+#include "platform/avifile/codec_bridge.h"
 
 namespace kv::avi {
 namespace {
@@ -97,7 +97,7 @@ struct Plan {
 
 HRESULT openEncoder(Plan& p) {
   auto* head = reinterpret_cast<const BITMAPINFOHEADER*>(p.encoderInput.data());
-  p.encoder = codec::FrameEncoder::Open(p.compressor, head, p.encoderInput.size(), p.quality, p.keyEvery);
+  p.encoder = OpenEncoder(p.compressor, head, p.encoderInput.size(), p.quality, p.keyEvery);
   return p.encoder ? AVIERR_OK : AVIERR_NOCOMPRESSOR;
 }
 
