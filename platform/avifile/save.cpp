@@ -142,6 +142,7 @@ HRESULT prepare(Plan& p, const AVICOMPRESSOPTIONS* opts, LONG interleave, const 
   const size_t headerBytes = first->biSize + ColorEntries(*first) * sizeof(RGBQUAD);
   Bytes header(reinterpret_cast<const uint8_t*>(first), reinterpret_cast<const uint8_t*>(first) + headerBytes);
   p.info.fccHandler = kDIB;
+  p.info.dwSampleSize = 0;  // one frame a sample, whatever size the source's frames had
   if (p.mode == Mode::kDecode) {
     p.format = std::move(header);
     return AVIERR_OK;

@@ -152,6 +152,36 @@ TEST_F(Saving, SegmentsOfAnotherFormatAreDecodedAndWrittenUncompressed) {
   for (const std::string& id : IndexOrder(ReadFile(out))) EXPECT_EQ(id, "00db");
 }
 
+TEST_F(Saving, FramesOfAFixedSizeStreamBecomeFramesOfTheirOwnSize) {
+  // An 8-bit stream whose header gives every sample the size of one frame, then 24-bit frames.
+  auto write = [&](const std::string& name, uint16_t bits, uint32_t sampleSize) {
+    const uint32_t size = static_cast<uint32_t>(WIDTHBYTES(4 * bits) * 2);
+    Bytes movi = Id("movi"), idx, format = Bih({.width = 4, .bits = bits});
+    if (bits == 8) Append(format, Zeros(1024));
+    for (int i = 0; i < 2; ++i) {
+      Append(idx, Idx1Entry("00db", 0x10, static_cast<uint32_t>(movi.size()), size));
+      Append(movi, Chunk("00db", Bytes(size, static_cast<uint8_t>(i))));
+    }
+    WriteFile(dir / name,
+              List("RIFF", "AVI ",
+                   {List("LIST", "hdrl",
+                         {Avih(1), List("LIST", "strl", {Strh({.sampleSize = sampleSize}), Chunk("strf", format)})}),
+                    Chunk("LIST", movi), Chunk("idx1", idx)}));
+    return dir / name;
+  };
+  std::vector<PAVISTREAM> a = OpenEditable(write("eight.avi", 8, 8)), b = OpenEditable(write("rgb.avi", 24, 0));
+  LONG pos = 1, len = 0;
+  ASSERT_EQ(EditStreamPaste(a[0], &pos, &len, b[0], 0, -1), AVIERR_OK);
+  const std::string out = dir / "out.avi";
+  ASSERT_EQ(AVISaveV(out.c_str(), nullptr, nullptr, 1, a.data(), nullptr), AVIERR_OK);
+  Ref<IAVIStream> v;
+  ASSERT_EQ(AVIStreamOpenFromFile(&v, out.c_str(), streamtypeVIDEO, 0, OF_READ, nullptr), AVIERR_OK);
+  EXPECT_EQ(AVIStreamLength(v), 4);
+  EXPECT_EQ(InfoOf(v).dwSampleSize, 0u);
+  EXPECT_EQ(reinterpret_cast<const BITMAPINFOHEADER*>(FormatOf(v).data())->biBitCount, 24);
+  EXPECT_EQ(Probe(out, "v", "nb_read_frames"), "4");
+}
+
 TEST_F(Saving, ACutBeforeAKeyFrameIsNotCopied) {
   const std::string in = dir / "cvid.avi";
   ASSERT_TRUE(Shell("ffmpeg -v error " + VideoSource(32, 24, 15, 8) + " -c:v cinepak -g 4 " + Quote(in)));
