@@ -46,11 +46,13 @@ std::shared_ptr<DCObject> LookupDC(HDC h) { return LookupAs<DCObject>(HandleValu
 
 int64_t MulDivRound(int64_t a, int64_t b, int64_t c) {
   if (c == 0) return 0;
-  int64_t n = a * b;
+  using Wide = __int128;
+  Wide n = Wide{a} * b;
   bool neg = (n < 0) != (c < 0);
-  int64_t an = n < 0 ? -n : n, ac = c < 0 ? -c : c;
-  int64_t q = (an + ac / 2) / ac;
-  return neg ? -q : q;
+  Wide an = n < 0 ? -n : n, ac = c < 0 ? -Wide{c} : Wide{c};
+  Wide q = (an + ac / 2) / ac;
+  if (q > INT64_MAX) q = INT64_MAX;
+  return static_cast<int64_t>(neg ? -q : q);
 }
 
 screen::Surface* DCObject::Target() const {

@@ -192,7 +192,7 @@ Pattern RealizeBrush(const DCObject& dc, const Surface& target, const BrushObjec
 
 void RasterRow(Surface& dst, int y, int x0, int x1, uint8_t rop, const uint32_t* src, const Pattern* pat) {
   if (x0 >= x1) return;
-  uint32_t mask = screen::DeviceMask(dst.Format());
+  const uint32_t mask = dst.Mask();
   if (dst.Format() == PixelFormat::Rgb32)
     RowOp(reinterpret_cast<uint32_t*>(dst.Row(y)) + x0, x0, x1 - x0, rop, src, pat, y, mask);
   else
@@ -266,9 +266,11 @@ void Blit(DCObject& dstDC, Surface& dst, const RECT& dstRect, DCObject* srcDC, c
   RECT r = Intersect(dstRect, RECT{0, 0, dst.Width(), dst.Height()});
   const Region& clip = dstDC.Clip();
   r = Intersect(r, clip.Box());
-  int dx = dstRect.left - sx, dy = dstRect.top - sy;  // destination = source + (dx, dy)
-  if (needSrc) r = Intersect(r, RECT{dx, dy, src->Width() + dx, src->Height() + dy});
+  // destination = source + (dx, dy)
+  const int64_t dx64 = int64_t{dstRect.left} - sx, dy64 = int64_t{dstRect.top} - sy;
+  if (needSrc) r = Intersect(r, RECT{Sat(dx64), Sat(dy64), Sat(src->Width() + dx64), Sat(src->Height() + dy64)});
   if (r.left >= r.right || r.top >= r.bottom) return;
+  int dx = static_cast<int>(dx64), dy = static_cast<int>(dy64);  // in range once r is not empty
 
   if (!needSrc) {
     FillRect(dst, clip, r, rop, pat);
@@ -333,7 +335,8 @@ void StretchBlit(DCObject& dstDC, Surface& dst, const RECT& dstRect, bool mirror
   // The source pixels [a, b) (surface coordinates, inside the surface) that destination pixel i
   // of d takes; pixels beyond the source surface repeat its edge.
   auto span = [&](int64_t i, int64_t d, int64_t s, int64_t origin, int size) {
-    int64_t a = i * s / d, b = (i + 1) * s / d;
+    using Wide = __int128;
+    int64_t a = static_cast<int64_t>(Wide{i} * s / d), b = static_cast<int64_t>(Wide{i + 1} * s / d);
     if (!combine || b <= a) b = a + 1;
     a += origin;
     b += origin;

@@ -223,10 +223,8 @@ Region Region::FromPolygon(const POINT* pts, int n, int fillMode) {
       bool inside = fillMode == WINDING ? winding != 0 : (winding & 1) != 0;
       if (!inside) continue;
       // Pixels whose centres x + 0.5 lie in [xa, xb).
-      int xa = static_cast<int>(std::ceil(cross[k].first - 0.5));
-      int xb = static_cast<int>(std::ceil(cross[k + 1].first - 0.5));
-      xa = std::clamp(xa, kPolyMin, kPolyMax);
-      xb = std::clamp(xb, kPolyMin, kPolyMax);
+      int xa = static_cast<int>(std::clamp(std::ceil(cross[k].first - 0.5), double(kPolyMin), double(kPolyMax)));
+      int xb = static_cast<int>(std::clamp(std::ceil(cross[k + 1].first - 0.5), double(kPolyMin), double(kPolyMax)));
       if (xa >= xb) continue;
       if (!spans.empty() && spans.back().second >= xa)
         spans.back().second = std::max(spans.back().second, xb);

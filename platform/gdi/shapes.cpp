@@ -76,8 +76,8 @@ bool Styled(const DCObject& dc) {
 // `within` (the clip box with room for the outline).
 Region EllipseRegion(const RECT& r, const RECT& within) {
   RegionBuilder b;
-  double cx = (r.left + r.right) / 2.0, cy = (r.top + r.bottom) / 2.0;
-  double rx = (r.right - r.left) / 2.0, ry = (r.bottom - r.top) / 2.0;
+  double cx = (double(r.left) + r.right) / 2.0, cy = (double(r.top) + r.bottom) / 2.0;
+  double rx = (double(r.right) - r.left) / 2.0, ry = (double(r.bottom) - r.top) / 2.0;
   if (rx <= 0 || ry <= 0) return b.Take();
   for (int y = std::max(r.top, within.top); y < std::min(r.bottom, within.bottom); ++y) {
     double t = (y + 0.5 - cy) / ry;
@@ -135,15 +135,20 @@ KVAPI BOOL Rectangle(HDC hdc, int l, int t, int r, int b) {
   RECT rc = dc->LpRectToSurface(l, t, r, b);
   if (PenWidth(*dc, *s) == 0) {
     // A null pen leaves the right and bottom edge pixels unfilled, as on the platform.
-    PaintShape(*dc, *s, Region(RECT{rc.left, rc.top, rc.right - 1, rc.bottom - 1}), Region());
+    PaintShape(*dc, *s, Region(RECT{rc.left, rc.top, Sat(int64_t{rc.right} - 1), Sat(int64_t{rc.bottom} - 1)}),
+               Region());
     return TRUE;
   }
   if (Styled(*dc)) {
-    PaintShape(*dc, *s, Region(RECT{rc.left + 1, rc.top + 1, rc.right - 1, rc.bottom - 1}), Region());
-    DrawPath(*dc, *s,
-             {POINT{rc.left, rc.top}, POINT{rc.right - 1, rc.top}, POINT{rc.right - 1, rc.bottom - 1},
-              POINT{rc.left, rc.bottom - 1}},
-             true);
+    PaintShape(*dc, *s,
+               Region(RECT{Sat(int64_t{rc.left} + 1), Sat(int64_t{rc.top} + 1), Sat(int64_t{rc.right} - 1),
+                           Sat(int64_t{rc.bottom} - 1)}),
+               Region());
+    DrawPath(
+        *dc, *s,
+        {POINT{rc.left, rc.top}, POINT{Sat(int64_t{rc.right} - 1), rc.top},
+         POINT{Sat(int64_t{rc.right} - 1), Sat(int64_t{rc.bottom} - 1)}, POINT{rc.left, Sat(int64_t{rc.bottom} - 1)}},
+        true);
     return TRUE;
   }
   DrawRegionShape(*dc, *s, Region(rc));
@@ -251,7 +256,10 @@ KVAPI int FrameRect(HDC hdc, const RECT* rect, HBRUSH brush) {
   if (!dc) return 0;
   // The frame is one device pixel wide, whatever the mapping.
   RECT d = dc->LpRectToSurface(rect->left, rect->top, rect->right, rect->bottom);
-  Region frame = Region::Combine(Region(d), Region(RECT{d.left + 1, d.top + 1, d.right - 1, d.bottom - 1}), RGN_DIFF);
+  Region frame = Region::Combine(Region(d),
+                                 Region(RECT{Sat(int64_t{d.left} + 1), Sat(int64_t{d.top} + 1),
+                                             Sat(int64_t{d.right} - 1), Sat(int64_t{d.bottom} - 1)}),
+                                 RGN_DIFF);
   auto b = LookupBrush(brush);
   Surface* s = dc->Target();
   if (!b || !s) return 0;
@@ -270,11 +278,14 @@ KVAPI void DrawFocusRect(HDC hdc, const RECT* rect) {
   Surface* s = dc->Target();
   if (!s) return;
   RECT d = dc->LpRectToSurface(rect->left, rect->top, rect->right, rect->bottom);
-  Region frame = Region::Combine(Region(d), Region(RECT{d.left + 1, d.top + 1, d.right - 1, d.bottom - 1}), RGN_DIFF);
+  Region frame = Region::Combine(Region(d),
+                                 Region(RECT{Sat(int64_t{d.left} + 1), Sat(int64_t{d.top} + 1),
+                                             Sat(int64_t{d.right} - 1), Sat(int64_t{d.bottom} - 1)}),
+                                 RGN_DIFF);
   // Every other pixel of the frame is inverted, so drawing it twice restores the surface.
   Pattern dots;
   dots.solid = false;
-  uint32_t all = kv::screen::DeviceMask(s->Format());
+  uint32_t all = s->Mask();
   for (int y = 0; y < 8; ++y)
     for (int x = 0; x < 8; ++x) dots.cells[y][x] = ((x + y) & 1) ? 0 : all;
   FillRegion(*s, dc->Clip(), frame, 0x5A, dots);

@@ -12,6 +12,10 @@ struct Hooks {
   NonClientExtension nonClient;
   DropFilesHook drop;
   std::function<void(HCURSOR)> cursorObserver;
+  CreationHook creation;
+  std::vector<std::pair<int, std::function<void(HWND)>>> destroyed;
+  int nextObserver = 1;
+  MenuHooks menus;
   int yieldDepth = 0;
 };
 
@@ -44,6 +48,33 @@ void InvokeYieldHooks() {
 
 void SetNonClientExtension(const NonClientExtension& ext) { H().nonClient = ext; }
 const NonClientExtension& GetNonClientExtension() { return H().nonClient; }
+
+void SetCreationHook(CreationHook hook) { H().creation = std::move(hook); }
+
+void RunCreationHook(HWND hwnd, const CREATESTRUCT& cs) {
+  if (H().creation) {
+    CreationHook hook = H().creation;
+    hook(hwnd, cs);
+  }
+}
+
+int AddDestroyObserver(std::function<void(HWND)> observer) {
+  int id = H().nextObserver++;
+  H().destroyed.emplace_back(id, std::move(observer));
+  return id;
+}
+
+void RemoveDestroyObserver(int id) {
+  std::erase_if(H().destroyed, [&](const auto& o) { return o.first == id; });
+}
+
+void NotifyDestroyed(HWND hwnd) {
+  auto observers = H().destroyed;
+  for (auto& [id, fn] : observers) fn(hwnd);
+}
+
+void SetMenuHooks(const MenuHooks& hooks) { H().menus = hooks; }
+const MenuHooks& GetMenuHooks() { return H().menus; }
 
 void SetDropFilesHook(DropFilesHook hook) { H().drop = std::move(hook); }
 

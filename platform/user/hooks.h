@@ -41,6 +41,26 @@ struct NonClientExtension {
 void SetNonClientExtension(const NonClientExtension& ext);
 const NonClientExtension& GetNonClientExtension();
 
+// -- window lifetime ------------------------------------------------------------------------------
+// Called when CreateWindow has made the handle and before the window's first message (the class
+// library attaches its window object here and may subclass the window). One hook; empty: none.
+using CreationHook = std::function<void(HWND, const CREATESTRUCT&)>;
+void SetCreationHook(CreationHook hook);
+// Called for every window after its WM_NCDESTROY, while its handle still answers IsWindow (scroll
+// bar and menu state kept beside the window goes here). Returns an id for RemoveDestroyObserver.
+int AddDestroyObserver(std::function<void(HWND)> observer);
+void RemoveDestroyObserver(int id);
+
+// -- menus ----------------------------------------------------------------------------------------
+// The menu code loads a class's menu for new top-level windows created without one, and takes a
+// window's menu back when the window goes.
+struct MenuHooks {
+  std::function<HMENU(HINSTANCE, LPCSTR menuName)> loadClassMenu;
+  std::function<void(HMENU)> destroyMenu;
+};
+void SetMenuHooks(const MenuHooks& hooks);
+const MenuHooks& GetMenuHooks();
+
 // -- file drops -----------------------------------------------------------------------------------
 // Files dropped on the presenter's window arrive with the other input; the hook gets the window
 // under the point (0 over no window), the screen point and the paths.

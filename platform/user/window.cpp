@@ -136,6 +136,7 @@ static void DefaultPlacement(int* x, int* y, int* cx, int* cy, bool position, bo
 }
 
 static HWND FailCreate(HWND hwnd) {
+  NotifyDestroyed(hwnd);
   if (Window* w = Win(hwnd)) {
     UnlinkWindow(w);
     Wm().windows.Remove((uint32_t)HandleToWord(hwnd));
@@ -190,17 +191,10 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
   HWND hwnd = w->hwnd;
   LinkWindow(w);
 
-  if ((style & WS_THICKFRAME) || overlapped) {
-    MINMAXINFO mmi;
-    GetMinMaxInfo(hwnd, &mmi);
-    cx = std::clamp<int>(cx, mmi.ptMinTrackSize.x, std::max(mmi.ptMinTrackSize.x, mmi.ptMaxTrackSize.x));
-    cy = std::clamp<int>(cy, mmi.ptMinTrackSize.y, std::max(mmi.ptMinTrackSize.y, mmi.ptMaxTrackSize.y));
-    if (!(w = Win(hwnd))) return nullptr;
+  if (!child && !hMenu && cls->menuName) {
+    if (const auto& menus = GetMenuHooks(); menus.loadClassMenu)
+      w->menu = hMenu = menus.loadClassMenu(hInstance, cls->menuName);
   }
-  if (cx < 0) cx = 0;
-  if (cy < 0) cy = 0;
-  w->rcWindow = RECT{x, y, x + cx, y + cy};
-  w->rcClient = w->rcWindow;
 
   CREATESTRUCT cs{};
   cs.lpCreateParams = param;
@@ -215,6 +209,22 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
   cs.lpszName = windowName;
   cs.lpszClass = className;
   cs.dwExStyle = exStyle;
+  RunCreationHook(hwnd, cs);
+  if (!(w = Win(hwnd))) return nullptr;
+
+  if ((style & WS_THICKFRAME) || overlapped) {
+    MINMAXINFO mmi;
+    GetMinMaxInfo(hwnd, &mmi);
+    cx = std::clamp<int>(cx, mmi.ptMinTrackSize.x, std::max(mmi.ptMinTrackSize.x, mmi.ptMaxTrackSize.x));
+    cy = std::clamp<int>(cy, mmi.ptMinTrackSize.y, std::max(mmi.ptMinTrackSize.y, mmi.ptMaxTrackSize.y));
+    if (!(w = Win(hwnd))) return nullptr;
+  }
+  if (cx < 0) cx = 0;
+  if (cy < 0) cy = 0;
+  cs.cx = cx;
+  cs.cy = cy;
+  w->rcWindow = RECT{x, y, x + cx, y + cy};
+  w->rcClient = w->rcWindow;
 
   if (!Send(hwnd, WM_NCCREATE, 0, (LPARAM)&cs)) return FailCreate(hwnd);
   if (!(w = Win(hwnd))) return nullptr;
@@ -298,7 +308,10 @@ static void SendNcDestroyAndFree(HWND hwnd) {
   PurgeQueueFor(hwnd);
   ReleaseWindowDCs(hwnd);
   Send(hwnd, WM_NCDESTROY, 0, 0);
+  NotifyDestroyed(hwnd);
   if (!(w = Win(hwnd))) return;
+  if (w->menu && !(w->style & WS_CHILD))
+    if (const auto& menus = GetMenuHooks(); menus.destroyMenu) menus.destroyMenu(w->menu);
   UnlinkWindow(w);
   // Windows it owned that are somehow still there lose their owner.
   Wm().windows.ForEach([&](uint32_t, Window& o) {

@@ -161,6 +161,8 @@ void CaretWindowGone(HWND hwnd);
 void DeliverDrop(POINT pt, const std::vector<std::string>& paths);
 void NotifyCursor(HCURSOR cur);
 void SendParentNotify(HWND hwnd, UINT event);
+void RunCreationHook(HWND hwnd, const CREATESTRUCT& cs);
+void NotifyDestroyed(HWND hwnd);
 
 // -- cursors ----------------------------------------------------------------------------------------
 HCURSOR StockCursor(LPCSTR id);

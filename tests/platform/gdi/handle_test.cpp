@@ -176,6 +176,22 @@ TEST(Extremes, HugeCoordinatesStayBoundedAndClipped) {
   SetWindowOrg(dc, -big, -big);
   EXPECT_TRUE(TextOut(dc, big, big, "x", 1));
   EXPECT_TRUE(BitBlt(dc, big, big, big, big, src.dc(), 0, 0, SRCCOPY));
+  EXPECT_TRUE(BitBlt(dc, -big, -big, big, big, src.dc(), big, big, SRCCOPY));
+  RECT huge{-big, -big, big, big};
+  DrawText(dc, "centred\nlines", -1, &huge, DT_CENTER | DT_WORDBREAK);
+  DrawText(dc, "bottom", -1, &huge, DT_BOTTOM | DT_SINGLELINE | DT_RIGHT);
+  DrawFocusRect(dc, &huge);
+  FrameRect(dc, &huge, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+  OffsetViewportOrg(dc, big, big);
+  OffsetWindowOrg(dc, -big, -big);
+  RECT box;
+  GetClipBox(dc, &box);
+  std::vector<uint8_t> dib(sizeof(BITMAPINFOHEADER) + 16, 0);
+  auto* bi = reinterpret_cast<BITMAPINFO*>(dib.data());
+  bi->bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), 1, 1, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+  uint32_t px = 0;
+  SetDIBitsToDevice(dc, big, -big, big, big, -big, big, 0, 1, &px, bi, DIB_RGB_COLORS);
+  StretchDIBits(dc, -big, big, big, -big, big, -big, -big, big, &px, bi, DIB_RGB_COLORS, SRCCOPY);
 }
 
 }  // namespace

@@ -132,6 +132,39 @@ TEST_F(MessageOrder, CreateStructAndTextArriveWithCreation) {
   EXPECT_TRUE(UnregisterClass("CreateProbe", nullptr));
 }
 
+TEST_F(MessageOrder, LifetimeHooksFrameTheMessages) {
+  // The creation hook runs before the first message and may subclass the window; destroy
+  // observers hear of the window after its last message; the menu hooks load and free a class
+  // menu.
+  std::vector<std::string> events;
+  kv::user::SetCreationHook([&](HWND h, const CREATESTRUCT& cs) {
+    events.push_back(std::string("created ") + cs.lpszName);
+    log.Name(h, cs.lpszName);
+  });
+  int id = kv::user::AddDestroyObserver([&](HWND h) { events.push_back("gone " + log.NameOf(h)); });
+  kv::user::MenuHooks menus;
+  menus.loadClassMenu = [&](HINSTANCE, LPCSTR name) {
+    events.push_back(std::string("menu ") + name);
+    return (HMENU)0x99;
+  };
+  menus.destroyMenu = [&](HMENU m) { events.push_back(m == (HMENU)0x99 ? "menu freed" : "other menu"); };
+  kv::user::SetMenuHooks(menus);
+  WNDCLASS wc{};
+  wc.lpfnWndProc = DefWindowProc;
+  wc.lpszClassName = "WithMenu";
+  wc.lpszMenuName = "MainMenu";
+  ASSERT_TRUE(RegisterClass(&wc));
+  HWND w = CreateWindow("WithMenu", "framed", WS_OVERLAPPEDWINDOW, 0, 0, 200, 200, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_TRUE(w);
+  EXPECT_EQ(GetMenu(w), (HMENU)0x99);
+  DestroyWindow(w);
+  EXPECT_EQ(events, (std::vector<std::string>{"menu MainMenu", "created framed", "gone framed", "menu freed"}));
+  kv::user::SetCreationHook(nullptr);
+  kv::user::RemoveDestroyObserver(id);
+  kv::user::SetMenuHooks({});
+  UnregisterClass("WithMenu", nullptr);
+}
+
 TEST_F(MessageOrder, DestroyingWindows) {
   HWND top = TopLevel("top", WS_POPUP | WS_VISIBLE, 0, 0, 400, 300);
   HWND a = Child("a", top, 1, 0, 0, 100, 100);
