@@ -20,6 +20,7 @@ namespace {
 constexpr int kFrameMs = 15;  // at most one frame this often, unless the window was exposed
 
 struct Presenter {
+  bool sdlUp = false;  // SDL's video subsystem stays up once started (see StopPresenter)
   SDL_Window* window = nullptr;
   std::vector<uint32_t> scratch;
   uint64_t shownChanges = ~0ull;
@@ -295,15 +296,15 @@ void Present(bool force) {
 bool StartPresenter(const PresenterOptions& options) {
   Presenter& p = P();
   if (p.window) return true;
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return false;
+  if (!p.sdlUp) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return false;
+    p.sdlUp = true;
+  }
   int x = options.x < 0 ? (int)SDL_WINDOWPOS_UNDEFINED : options.x;
   int y = options.y < 0 ? (int)SDL_WINDOWPOS_UNDEFINED : options.y;
   Uint32 flags = SDL_WINDOW_SHOWN | (options.resizable ? SDL_WINDOW_RESIZABLE : 0);
   p.window = SDL_CreateWindow(options.title ? options.title : "kv", x, y, Width(), Height(), flags);
-  if (!p.window) {
-    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-    return false;
-  }
+  if (!p.window) return false;
   SDL_EventState(SDL_DROPFILE, SDL_ENABLE);
   SDL_StartTextInput();
   p.exposed = true;
@@ -319,7 +320,8 @@ void StopPresenter() {
   p.cursorId = -1;
   SDL_DestroyWindow(p.window);
   p.window = nullptr;
-  SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+  // SDL's video subsystem stays up for the process: shutting it down unloads the display
+  // libraries it opened, and a later StartPresenter would load them all again.
 }
 
 bool PresenterRunning() { return P().window != nullptr; }

@@ -64,6 +64,47 @@ TEST_F(Input, DragWithCaptureKeepsStateInStep) {
   EXPECT_GE(GetAsyncKeyState(VK_LBUTTON), 0);
 }
 
+TEST_F(Input, CaptureChangesSendNothing) {
+  HWND w = TopLevel("w", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100);
+  PumpMessages();
+  log.Clear();
+  EXPECT_EQ(SetCapture(w), nullptr);
+  EXPECT_EQ(GetCapture(), w);
+  ReleaseCapture();
+  EXPECT_EQ(GetCapture(), nullptr);
+  Expect({});
+  // WM_CANCELMODE's default releases a capture the window holds.
+  SetCapture(w);
+  SendMessage(w, WM_CANCELMODE, 0, 0);
+  EXPECT_EQ(GetCapture(), nullptr);
+}
+
+TEST_F(Input, PollingLoopsSeeInputThroughYield) {
+  // A drag loop in the style of a slider: Yield, then read the button and the cursor. The yield
+  // hook plays the user's hand.
+  POINT start{300, 300};
+  MouseDown(start);
+  std::vector<POINT> script = {{310, 300}, {320, 305}, {330, 310}};
+  size_t step = 0;
+  SetYieldHook([&] {
+    if (step < script.size())
+      MouseMove(script[step]);
+    else
+      MouseUp(script.back());
+    ++step;
+  });
+  std::vector<LONG> xs;
+  int turns = 0;
+  while (GetAsyncKeyState(VK_LBUTTON) < 0 && turns++ < 100) {
+    Yield();
+    POINT pt;
+    GetCursorPos(&pt);
+    xs.push_back(pt.x);
+  }
+  EXPECT_EQ(xs, (std::vector<LONG>{310, 320, 330, 330}));
+  SetYieldHook(nullptr);
+}
+
 TEST_F(Input, AsyncKeyStateLatchesPresses) {
   KeyDown(VK_SPACE);
   KeyUp(VK_SPACE);

@@ -110,6 +110,64 @@ TEST_F(Painting, ScrollWindowMovesPixelsAndInvalidatesTheRest) {
   EXPECT_EQ(u.bottom, 100);
 }
 
+TEST_F(Painting, RedrawStylesDecideWhatASizeChangeRepaints) {
+  WNDCLASS wc{};
+  wc.style = CS_HREDRAW | CS_VREDRAW;
+  wc.lpfnWndProc = DefWindowProc;
+  wc.lpszClassName = "Redraw";
+  ASSERT_TRUE(RegisterClass(&wc));
+  HWND top = TopLevel("top", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 400, 300);
+  HWND whole = CreateWindow("Redraw", "", WS_CHILD | WS_VISIBLE, 0, 0, 100, 100, top, nullptr, nullptr, nullptr);
+  HWND strip = Grey(top, 200, 0, 100, 100);
+  PumpMessages();
+  MoveWindow(whole, 0, 0, 120, 100, TRUE);
+  MoveWindow(strip, 200, 0, 120, 100, TRUE);
+  RECT u;
+  ASSERT_TRUE(GetUpdateRect(whole, &u, FALSE));
+  EXPECT_EQ(u.left, 0);  // all of it
+  EXPECT_EQ(u.right, 120);
+  ASSERT_TRUE(GetUpdateRect(strip, &u, FALSE));
+  EXPECT_EQ(u.left, 100);  // only what was added
+  EXPECT_EQ(u.right, 120);
+  // Without the repaint flag nothing is invalidated.
+  PumpMessages();
+  MoveWindow(strip, 200, 0, 140, 100, FALSE);
+  EXPECT_FALSE(GetUpdateRect(strip, &u, FALSE));
+  DestroyWindow(whole);
+  UnregisterClass("Redraw", nullptr);
+}
+
+TEST_F(Painting, OwnDCsKeepTheirState) {
+  WNDCLASS wc{};
+  wc.style = CS_OWNDC;
+  wc.lpfnWndProc = DefWindowProc;
+  wc.lpszClassName = "Owned";
+  ASSERT_TRUE(RegisterClass(&wc));
+  HWND w = CreateWindow("Owned", "", WS_POPUP | WS_VISIBLE, 100, 100, 50, 50, nullptr, nullptr, nullptr, nullptr);
+  HDC dc = GetDC(w);
+  SetTextColor(dc, RGB(1, 2, 3));
+  ReleaseDC(w, dc);
+  HDC again = GetDC(w);
+  EXPECT_EQ(again, dc);
+  EXPECT_EQ(GetTextColor(again), RGB(1, 2, 3));
+  ReleaseDC(w, again);
+  // The DC follows its window.
+  MoveWindow(w, 200, 100, 50, 50, TRUE);
+  HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+  RECT r{0, 0, 5, 5};
+  FillRect(dc, &r, red);
+  DeleteObject(red);
+  EXPECT_EQ(ScreenPixel(201, 101), kRed);
+  // GetDC(NULL) draws anywhere on the screen.
+  HDC screen = GetDC(nullptr);
+  RECT s{600, 600, 610, 610};
+  FillRect(screen, &s, (HBRUSH)(uintptr_t)(COLOR_BTNFACE + 1));
+  ReleaseDC(nullptr, screen);
+  EXPECT_EQ(ScreenPixel(605, 605), kGrey);
+  DestroyWindow(w);
+  UnregisterClass("Owned", nullptr);
+}
+
 TEST_F(Painting, CaretBlinksOnTheClockAndRestoresThePixels) {
   HWND w = TopLevel("w", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100);
   PumpMessages();
