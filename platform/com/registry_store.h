@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/com/reg_parser.h"
+#include "platform/kernel/windef.h"
 
 namespace kv::com {
 
@@ -24,8 +25,7 @@ class RegistryStore {
 
   std::shared_ptr<RegKey> Root();
   // The key below `from` at `path`; created with its parents when `create`, else null when missing.
-  std::shared_ptr<RegKey> Find(const std::shared_ptr<RegKey>& from, const std::vector<std::string>& path,
-                               bool create);
+  std::shared_ptr<RegKey> Find(const std::shared_ptr<RegKey>& from, const std::vector<std::string>& path, bool create);
   void Apply(const std::vector<RegOp>& ops);
   std::mutex& Mutex() { return mutex_; }
 
@@ -41,5 +41,8 @@ class RegistryStore {
 };
 
 std::string LowerKey(const std::string& name);
+// The merges behind RegMergeFile and RegMergeProgramDirectory, without the first-use merge.
+LONG MergeFile(const std::string& path);
+LONG MergeDirectory(const std::string& dir);
 
 }  // namespace kv::com
