@@ -9,7 +9,6 @@
 
 #include "platform/kernel/dib.h"
 #include "platform/kernel/memory.h"
-#include "platform/user/msgbox_hooks.h"
 
 namespace kv::filtertest {
 namespace {
@@ -101,20 +100,16 @@ void FreeDib(HGLOBAL dib) {
   if (dib) GlobalFree(dib);
 }
 
-MessageBoxRecorder::MessageBoxRecorder() {
-  kv::user::MessageBoxHooks hooks;
-  hooks.answer = [this](const kv::user::MessageBoxRequest& r) -> std::optional<int> {
-    boxes_.push_back(Box{r.text, r.caption, r.style});
-    return IDOK;
-  };
-  kv::user::SetMessageBoxHooks(hooks);
+std::vector<MessageBoxRecorder::Box> MessageBoxRecorder::Boxes() const {
+  std::vector<Box> out;
+  const auto& calls = script_.Calls();
+  for (size_t i = cleared_; i < calls.size(); ++i) out.push_back(Box{calls[i].text, calls[i].caption, calls[i].style});
+  return out;
 }
-
-MessageBoxRecorder::~MessageBoxRecorder() { kv::user::SetMessageBoxHooks({}); }
 
 std::vector<std::string> MessageBoxRecorder::Texts() const {
   std::vector<std::string> out;
-  for (const Box& b : boxes_) out.push_back(b.text);
+  for (const Box& b : Boxes()) out.push_back(b.text);
   return out;
 }
 

@@ -9,6 +9,7 @@
 
 #include "filterhost/PIFilter.h"
 #include "platform/kernel/windef.h"
+#include "platform/testsupport/msgbox_seam.h"
 
 namespace kv::filtertest {
 
@@ -34,7 +35,7 @@ Pixels ReadDib(HGLOBAL dib);
 bool PaddingIntact(HGLOBAL dib);
 void FreeDib(HGLOBAL dib);
 
-// Records every message box and answers it with OK.
+// Records every message box and answers it with OK, without showing it.
 class MessageBoxRecorder {
  public:
   struct Box {
@@ -42,16 +43,16 @@ class MessageBoxRecorder {
     std::string caption;
     UINT style;
   };
-  MessageBoxRecorder();
-  ~MessageBoxRecorder();
-  MessageBoxRecorder(const MessageBoxRecorder&) = delete;
-  MessageBoxRecorder& operator=(const MessageBoxRecorder&) = delete;
-  const std::vector<Box>& Boxes() const { return boxes_; }
+  MessageBoxRecorder() { script_.AnswerOthers(IDOK_ANSWER); }
+  // The boxes since the recorder was made or last cleared.
+  std::vector<Box> Boxes() const;
   std::vector<std::string> Texts() const;
-  void Clear() { boxes_.clear(); }
+  void Clear() { cleared_ = script_.Calls().size(); }
 
  private:
-  std::vector<Box> boxes_;
+  static constexpr int IDOK_ANSWER = 1;
+  kv::test::MessageBoxScript script_;
+  size_t cleared_ = 0;
 };
 
 // The script plug-ins call this for every selector: `plugin` is the plug-in's file name. The

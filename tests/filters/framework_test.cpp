@@ -70,7 +70,6 @@ class TestFilter : public CPlugInFilter {
 }  // namespace
 
 const FilterLibrary kFilterLibrary = {
-    "fxtest.dll",
     sizeof(Block),
     [](void* block) {
       *static_cast<Block*>(block) = Block{10, 0};

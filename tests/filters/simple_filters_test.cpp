@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "filterhost/zunot.h"
+#include "platform/kernel/module.h"
 #include "platform/testsupport/memory_seam.h"
 #include "platform/testsupport/user_seam.h"
+#include "platform/user/controls.h"
 #include "tests/filterhost/zunot_support.h"
 
 namespace {
@@ -223,6 +225,46 @@ TEST_F(SimpleFilters, EscapeDuringSharpenStopsAtTheNextBand) {
   for (int y = 0; y < 10; ++y)
     for (int x = 0; x < 5; ++x)
       EXPECT_EQ(out.at(x, y, 0), y <= 4 ? sharpened.at(x, y, 0) : in.at(x, y, 0)) << x << "," << y;
+}
+
+TEST_F(SimpleFilters, AboutBoxes) {
+  struct Case {
+    const char* plugin;
+    const char* caption;
+    const char* text;
+  };
+  const std::vector<Case> cases = {
+      {"fxkeen.eff", "About Sharpen", "Sharpen - Version 1.0"},
+      {"fxsoft.eff", "About Average", "Average- Version 1.0"},
+      {"fxdots.eff", "About Halftone", "Dither- Version 1.0"},
+      {"fxinv.eff", "About Negative", "Negative- Version 1.0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.plugin);
+    std::string caption;
+    bool text = false, icon = false, pressed = false;
+    kv::test::SetModalHook([&](HWND dialog) {
+      if (pressed) return;
+      char title[64] = {};
+      GetWindowText(dialog, title, sizeof title);
+      caption = title;
+      text = kv::test::FindWindowByText(c.text, dialog) != nullptr;
+      HWND picture = kv::test::FindWindowByClass("static", dialog);
+      icon = picture && (GetWindowLong(picture, GWL_STYLE) & 0x0F) == SS_ICON;
+      pressed = true;
+      PostMessage(dialog, WM_COMMAND, IDOK, 0);
+    });
+    // The call answers success once the box is closed; the library stays loaded until freed.
+    EXPECT_TRUE(ZUNOTOOL_DOPLUGINABOUT(tool, c.plugin));
+    kv::test::SetModalHook(nullptr);
+    EXPECT_TRUE(pressed);
+    EXPECT_EQ(caption, c.caption);
+    EXPECT_TRUE(text);
+    EXPECT_TRUE(icon);
+    EXPECT_NE(GetModuleHandle(c.plugin), nullptr);
+    ZUNOTOOL_FREEPLUGIN(tool);
+    EXPECT_EQ(GetModuleHandle(c.plugin), nullptr);
+  }
 }
 
 TEST_F(SimpleFilters, ARowBufferThatCannotBeHad) {
