@@ -78,7 +78,9 @@ bool dispatch(int16_t selector, FilterRecord* record, intptr_t* data) {
 }  // namespace
 
 KVAPI int16_t ENTRYPOINT1(int16_t selector, FilterRecord* record, intptr_t* data, int16_t* result) {
-  KV_MODULE_ENTRY();
+  // The library's own state, looked up once per load (the host calls once per band).
+  static kv::ModuleState* const self = KV_THIS_MODULE();
+  kv::ModuleScope scope(self);
   int16_t answer = 1;
   try {
     answer = dispatch(selector, record, data) ? 0 : 1;

@@ -1,7 +1,5 @@
 #include "filters/fxdots/CDitherFilter.h"
 
-#include <cstring>
-
 namespace {
 
 // The 8 x 8 Bayer matrix: row x mod 8, column y mod 8.
@@ -17,10 +15,12 @@ int CDitherFilter::Threshold(int x, int y) { return kThreshold[x & 7][y & 7]; }
 
 void CDitherFilter::FilterRow(const BYTE* in, BYTE* out, int width, int pixelBytes, int y) {
   if (pixelBytes < 3) return;
+  const size_t step = static_cast<size_t>(pixelBytes);
   for (int x = 0; x < width; ++x) {
-    const BYTE* pixel = in + static_cast<size_t>(x) * pixelBytes;
+    const BYTE* pixel = in + static_cast<size_t>(x) * step;
+    BYTE* target = out + static_cast<size_t>(x) * step;
     const int level = ((pixel[0] + pixel[1] + pixel[2]) / 3) >> 2;
-    const BYTE value = Threshold(x, y) < level ? 255 : 0;
-    std::memset(out + static_cast<size_t>(x) * pixelBytes, value, static_cast<size_t>(pixelBytes));
+    const BYTE value = kThreshold[x & 7][y & 7] < level ? 255 : 0;
+    for (size_t c = 0; c < step; ++c) target[c] = value;
   }
 }

@@ -2,14 +2,18 @@
 
 #include <algorithm>
 
-void CSharpenFilter::FilterRow(const BYTE* previous, const BYTE* current, const BYTE* next, BYTE* out, int width,
-                               int pixelBytes) {
+// The weights are 20 at the centre less the outer product of (1, 2, 1) with itself, so a byte is
+// 20 c - (v[x - 1] + 2 v[x] + v[x + 1]) with v the column sums previous + 2 current + next. A
+// negative sum clamps to 0, and for the others s / 4 is s >> 2.
+void CSharpenFilter::FilterRow(const BYTE* __restrict previous, const BYTE* __restrict current,
+                               const BYTE* __restrict next, BYTE* __restrict out, int width, int pixelBytes) {
   const int p = pixelBytes;
   const int last = (width - 1) * p;
   for (int i = p; i < last; ++i) {
-    const int32_t s = -previous[i - p] - 2 * previous[i] - previous[i + p]         //
-                      - 2 * current[i - p] + 16 * current[i] - 2 * current[i + p]  //
-                      - next[i - p] - 2 * next[i] - next[i + p];
-    out[i] = static_cast<BYTE>(std::clamp<int32_t>(s / 4, 0, 255));
+    const int32_t left = previous[i - p] + 2 * current[i - p] + next[i - p];
+    const int32_t middle = previous[i] + 2 * current[i] + next[i];
+    const int32_t right = previous[i + p] + 2 * current[i + p] + next[i + p];
+    const int32_t s = 20 * current[i] - (left + 2 * middle + right);
+    out[i] = static_cast<BYTE>(std::min<int32_t>(std::max<int32_t>(s, 0) >> 2, 255));
   }
 }

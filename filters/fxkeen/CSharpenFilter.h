@@ -6,6 +6,6 @@
 
 class CSharpenFilter : public CRowWindowFilter {
  protected:
-  void FilterRow(const BYTE* previous, const BYTE* current, const BYTE* next, BYTE* out, int width,
-                 int pixelBytes) override;
+  void FilterRow(const BYTE* __restrict previous, const BYTE* __restrict current, const BYTE* __restrict next,
+                 BYTE* __restrict out, int width, int pixelBytes) override;
 };

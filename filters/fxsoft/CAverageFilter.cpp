@@ -7,8 +7,8 @@ int CAverageFilter::OnPrepare() {
   return 1;
 }
 
-void CAverageFilter::FilterRow(const BYTE* previous, const BYTE* current, const BYTE* next, BYTE* out, int width,
-                               int pixelBytes) {
+void CAverageFilter::FilterRow(const BYTE* __restrict previous, const BYTE* __restrict current,
+                               const BYTE* __restrict next, BYTE* __restrict out, int width, int pixelBytes) {
   const int p = pixelBytes;
   const int last = (width - 1) * p;
   for (int i = p; i < last; ++i) {

@@ -9,6 +9,6 @@ class CAverageFilter : public CRowWindowFilter {
   int OnPrepare() override;
 
  protected:
-  void FilterRow(const BYTE* previous, const BYTE* current, const BYTE* next, BYTE* out, int width,
-                 int pixelBytes) override;
+  void FilterRow(const BYTE* __restrict previous, const BYTE* __restrict current, const BYTE* __restrict next,
+                 BYTE* __restrict out, int width, int pixelBytes) override;
 };
