@@ -70,6 +70,7 @@ class MemorySource {
   size_t Read(BYTE* buffer, size_t n) {
     if (m_position >= m_size) return 0;
     const size_t got = static_cast<size_t>(std::min<uint64_t>(n, m_size - m_position));
+    if (got == 0) return 0;
     std::memcpy(buffer, m_bytes + m_position, got);
     m_position += got;
     return got;

@@ -7,8 +7,14 @@
 #include "platform/kernel/module.h"
 #include "platform/user/user.h"
 
-// The library's application object: its name captions ZUNOT's message boxes.
-CFilterApp theApp("zunot.dll");
+// The library's application object: its name captions ZUNOT's message boxes. It is built in the
+// library's own static storage and lives as long as the process: a module linked at build time
+// has its record removed, its exit run, before the library's static destructors would run, and
+// the object's destructor would reach into that record.
+namespace {
+alignas(CFilterApp) unsigned char appStorage[sizeof(CFilterApp)];
+}
+CFilterApp* const theApp = new (appStorage) CFilterApp("zunot.dll");
 
 // KV links ZUNOT at build time: the library registers itself with the kernel when the process
 // loads it, and so gets its handle, its resources and its start-up.
