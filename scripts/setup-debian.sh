@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   # platform layer
-  libfreetype-dev fonts-dejavu-core libsdl2-dev
+  libfreetype-dev fonts-dejavu-core zlib1g-dev libsdl2-dev
   libavcodec-dev libavutil-dev libswscale-dev libmagickwand-dev
   # peers and tools the tests drive
   ffmpeg sox imagemagick xvfb xauth xdotool x11-apps
