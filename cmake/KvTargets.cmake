@@ -1,5 +1,7 @@
 # Helpers every component's CMakeLists uses.
 
+include(${CMAKE_CURRENT_LIST_DIR}/KvResources.cmake)
+
 # A shared library of the platform layer: libkv<name>.so in the program directory.
 function(kv_platform_library name)
   cmake_parse_arguments(A "" "" "SOURCES;LIBS;PRIVATE_LIBS" ${ARGN})
