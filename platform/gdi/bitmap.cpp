@@ -24,6 +24,7 @@ std::shared_ptr<BitmapObject> MakeBitmap(int width, int height, int bitsPixel,
       auto t = std::make_shared<screen::ColorTable>();
       std::copy(VgaColors().begin(), VgaColors().end(), t->entries.begin());
       bm->surface = std::make_shared<screen::Surface>(width, height, screen::PixelFormat::Index8, std::move(t));
+      bm->surface->LimitIndexBits(4);
       break;
     }
     case 8:

@@ -8,7 +8,7 @@
 namespace kv::gdi {
 
 constexpr int kMaxBitmapSide = 32767;
-constexpr int64_t kMaxBitmapPixels = int64_t{1} << 28;
+constexpr int64_t kMaxBitmapPixels = int64_t{1} << 26;  // 8192 x 8192
 
 // A bitmap of a depth: 1 is monochrome, 4 and 8 are indexed (4 with the 16 VGA colours), 16, 24
 // and 32 are stored as RGB. `table` is the colour table an 8-bit bitmap shares (the palette

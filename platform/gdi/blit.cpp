@@ -20,14 +20,14 @@ struct Span {
 
 Span ToSurface(const DCObject& dc, int x, int y, int w, int h) {
   POINT a = dc.LpToSurface(POINT{x, y});
-  POINT b = dc.LpToSurface(POINT{x + w, y + h});
+  POINT b = dc.LpToSurface(POINT{Sat(int64_t{x} + w), Sat(int64_t{y} + h)});
   Span s{};
   s.flipX = b.x < a.x;
   s.flipY = b.y < a.y;
-  s.r.left = s.flipX ? b.x + 1 : a.x;
-  s.r.right = s.flipX ? a.x + 1 : b.x;
-  s.r.top = s.flipY ? b.y + 1 : a.y;
-  s.r.bottom = s.flipY ? a.y + 1 : b.y;
+  s.r.left = s.flipX ? Sat(int64_t{b.x} + 1) : a.x;
+  s.r.right = s.flipX ? Sat(int64_t{a.x} + 1) : b.x;
+  s.r.top = s.flipY ? Sat(int64_t{b.y} + 1) : a.y;
+  s.r.bottom = s.flipY ? Sat(int64_t{a.y} + 1) : b.y;
   return s;
 }
 
@@ -36,8 +36,8 @@ void LogBlit(DCObject& dc, HDC hdc, DrawCall call, int x, int y, int w, int h, H
   if (!Recording(dc)) return;
   DrawRecord r;
   r.call = call;
-  r.dst = RECT{x, y, x + w, y + h};
-  r.src = RECT{sx, sy, sx + sw, sy + sh};
+  r.dst = RECT{x, y, Sat(int64_t{x} + w), Sat(int64_t{y} + h)};
+  r.src = RECT{sx, sy, Sat(int64_t{sx} + sw), Sat(int64_t{sy} + sh)};
   r.srcDC = HandleValue(src);
   r.rop = rop;
   Record(dc, HandleValue(hdc), std::move(r));
@@ -65,8 +65,8 @@ BOOL DoBlt(HDC hdst, int x, int y, int w, int h, HDC hsrc, int sx, int sy, int s
   if (sw == 0 || sh == 0) return FALSE;
   Span s = ToSurface(*src, sx, sy, sw, sh);
   bool mirrorX = d.flipX != s.flipX, mirrorY = d.flipY != s.flipY;
-  int dw = d.r.right - d.r.left, dh = d.r.bottom - d.r.top;
-  int swd = s.r.right - s.r.left, shd = s.r.bottom - s.r.top;
+  int64_t dw = int64_t{d.r.right} - d.r.left, dh = int64_t{d.r.bottom} - d.r.top;
+  int64_t swd = int64_t{s.r.right} - s.r.left, shd = int64_t{s.r.bottom} - s.r.top;
   if (!mirrorX && !mirrorY && dw == swd && dh == shd)
     Blit(*dst, *ds, d.r, src.get(), src->Target(), s.r.left, s.r.top, idx, pat);
   else

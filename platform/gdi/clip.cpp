@@ -68,8 +68,8 @@ KVAPI int GetClipBox(HDC hdc, RECT* rect) {
     return NULLREGION;
   }
   RECT b = clip.Box();
-  POINT a = dc->DpToLp(POINT{b.left - dc->origin.x, b.top - dc->origin.y});
-  POINT c = dc->DpToLp(POINT{b.right - dc->origin.x, b.bottom - dc->origin.y});
+  POINT a = dc->DpToLp(POINT{Sat(int64_t{b.left} - dc->origin.x), Sat(int64_t{b.top} - dc->origin.y)});
+  POINT c = dc->DpToLp(POINT{Sat(int64_t{b.right} - dc->origin.x), Sat(int64_t{b.bottom} - dc->origin.y)});
   *rect = RECT{std::min(a.x, c.x), std::min(a.y, c.y), std::max(a.x, c.x), std::max(a.y, c.y)};
   return clip.Type();
 }

@@ -87,6 +87,9 @@ uint32_t DeviceColor(const DCObject& dc, const screen::Surface& s, COLORREF c) {
     uint32_t rgb = (uint32_t{e.peRed} << 16) | (uint32_t{e.peGreen} << 8) | e.peBlue;
     return static_cast<uint32_t>(NearestIndex(table.entries.data(), 256, rgb));
   }
+  if (s.Mask() != 0xFF)  // a 16-colour bitmap: the nearest of its colours
+    return static_cast<uint32_t>(
+        NearestIndex(table.entries.data(), static_cast<int>(s.Mask()) + 1, screen::RgbFromColorRef(c & 0x00FFFFFF)));
   return static_cast<uint32_t>(NearestStatic(table, screen::RgbFromColorRef(c & 0x00FFFFFF)));
 }
 

@@ -14,7 +14,6 @@ namespace kv::gdi {
 namespace {
 
 screen::DrawLog* g_globalLog = nullptr;
-thread_local int t_mute = 0;
 
 int ClampInt(int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
 
@@ -47,11 +46,13 @@ std::shared_ptr<DCObject> LookupDC(HDC h) { return LookupAs<DCObject>(HandleValu
 
 int64_t MulDivRound(int64_t a, int64_t b, int64_t c) {
   if (c == 0) return 0;
-  int64_t n = a * b;
+  using Wide = __int128;
+  Wide n = Wide{a} * b;
   bool neg = (n < 0) != (c < 0);
-  int64_t an = n < 0 ? -n : n, ac = c < 0 ? -c : c;
-  int64_t q = (an + ac / 2) / ac;
-  return neg ? -q : q;
+  Wide an = n < 0 ? -n : n, ac = c < 0 ? -Wide{c} : Wide{c};
+  Wide q = (an + ac / 2) / ac;
+  if (q > INT64_MAX) q = INT64_MAX;
+  return static_cast<int64_t>(neg ? -q : q);
 }
 
 screen::Surface* DCObject::Target() const {
@@ -127,17 +128,13 @@ int DCObject::ScaleHeightToLogical(int h) const {
   return ClampInt(MulDivRound(h, std::abs(state.windowExt.cy), std::abs(state.viewportExt.cy)));
 }
 
-bool Recording(const DCObject& dc) { return t_mute == 0 && (dc.log || g_globalLog); }
+bool Recording(const DCObject& dc) { return dc.log || g_globalLog; }
 
 void Record(DCObject& dc, uint32_t hdc, screen::DrawRecord r) {
-  if (t_mute) return;
   r.hdc = hdc;
   if (dc.log) dc.log->Add(r);
   if (g_globalLog && g_globalLog != dc.log) g_globalLog->Add(std::move(r));
 }
-
-RecordMute::RecordMute() { ++t_mute; }
-RecordMute::~RecordMute() { --t_mute; }
 
 namespace hooks {
 

@@ -12,6 +12,9 @@
 
 namespace kv::gdi {
 
+// A 64-bit sum or product brought back into int range.
+inline int Sat(int64_t v) { return v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : static_cast<int>(v); }
+
 enum class DCType { Display, Memory, Surface };
 
 // What SaveDC keeps and RestoreDC brings back.
@@ -68,7 +71,7 @@ struct DCObject : GdiObject {
   POINT DpToLp(POINT p) const;
   POINT LpToSurface(POINT p) const {
     POINT d = LpToDp(p);
-    return POINT{d.x + origin.x, d.y + origin.y};
+    return POINT{Sat(int64_t{d.x} + origin.x), Sat(int64_t{d.y} + origin.y)};
   }
   RECT LpRectToSurface(int l, int t, int r, int b) const;  // normalised
   int ScaleWidthToDevice(int w) const;                     // a length along x
@@ -89,16 +92,9 @@ std::shared_ptr<DCObject> LookupDC(HDC h);
 // Rounds a * b / c to the nearest integer, halves away from zero (c != 0).
 int64_t MulDivRound(int64_t a, int64_t b, int64_t c);
 
-// Adds a record to the DC's log and to the log of every DC, unless a DrawText is being drawn.
+// Adds a record to the DC's log and to the log of every DC. DrawText records itself once and
+// draws its lines below the recorded calls.
 void Record(DCObject& dc, uint32_t hdc, screen::DrawRecord r);
 bool Recording(const DCObject& dc);
-// While alive, calls made inside do not add records (DrawText's own TextOut calls).
-class RecordMute {
- public:
-  RecordMute();
-  ~RecordMute();
-  RecordMute(const RecordMute&) = delete;
-  RecordMute& operator=(const RecordMute&) = delete;
-};
 
 }  // namespace kv::gdi

@@ -195,8 +195,8 @@ void LogDib(DCObject& dc, HDC hdc, kv::screen::DrawCall call, int x, int y, int 
   if (!Recording(dc)) return;
   kv::screen::DrawRecord r;
   r.call = call;
-  r.dst = RECT{x, y, x + w, y + h};
-  r.src = RECT{sx, sy, sx + sw, sy + sh};
+  r.dst = RECT{x, y, Sat(int64_t{x} + w), Sat(int64_t{y} + h)};
+  r.src = RECT{sx, sy, Sat(int64_t{sx} + sw), Sat(int64_t{sy} + sh)};
   r.rop = rop;
   Record(dc, HandleValue(hdc), std::move(r));
 }
@@ -395,22 +395,31 @@ KVAPI int SetDIBitsToDevice(HDC hdc, int x, int y, int w, int h, int xSrc, int y
   const int x0 = std::max(xSrc, 0), x1 = std::min<int64_t>(int64_t{xSrc} + w, d.width);
   if (x0 >= x1 || int64_t{start} >= scanEnd) return 0;
   const int cols = static_cast<int>(x1 - x0);
-  Surface temp(cols, h, dst->Format(), dst->Table());
+  // The destination rows that have their scan line: j = k - ySrc (top-down) or ySrc + h - 1 - k.
+  int64_t j0, j1;
+  if (d.topDown) {
+    j0 = int64_t{start} - ySrc;
+    j1 = scanEnd - ySrc;
+  } else {
+    j0 = int64_t{ySrc} + h - scanEnd;
+    j1 = int64_t{ySrc} + h - start;
+  }
+  j0 = std::max<int64_t>(j0, 0);
+  j1 = std::min<int64_t>(j1, h);
+  if (j0 >= j1) return 0;
+  const int rows = static_cast<int>(j1 - j0);
+  Surface temp(cols, rows, dst->Format(), dst->Table());
   DibToDevice conv(d, usage, dc.get(), *dst);
   std::vector<uint32_t> buf(static_cast<size_t>(cols));
-  int firstRow = h, lastRow = -1;
-  for (int j = 0; j < h; ++j) {
+  for (int r = 0; r < rows; ++r) {
+    int64_t j = j0 + r;
     int64_t k = d.topDown ? int64_t{ySrc} + j : int64_t{ySrc} + h - 1 - j;
-    if (k < start || k >= scanEnd) continue;
     conv.Row(static_cast<const uint8_t*>(bits) + d.stride * static_cast<size_t>(k - start), x0, cols, buf.data());
-    for (int c = 0; c < cols; ++c) temp.Set(c, j, buf[c]);
-    firstRow = std::min(firstRow, j);
-    lastRow = std::max(lastRow, j);
+    for (int c = 0; c < cols; ++c) temp.Set(c, r, buf[c]);
   }
-  if (lastRow < firstRow) return 0;
-  POINT p = dc->LpToSurface(POINT{x + (x0 - xSrc), y});
-  RECT r{p.x, p.y + firstRow, p.x + cols, p.y + lastRow + 1};
-  Blit(*dc, *dst, r, dc.get(), &temp, 0, firstRow, 0xCC, SolidPattern(0));
+  POINT p = dc->LpToSurface(POINT{Sat(int64_t{x} + (int64_t{x0} - xSrc)), y});
+  RECT r{p.x, Sat(p.y + j0), Sat(int64_t{p.x} + cols), Sat(p.y + j1)};
+  Blit(*dc, *dst, r, dc.get(), &temp, 0, 0, 0xCC, SolidPattern(0));
   return static_cast<int>(scanEnd - start);
 }
 
@@ -425,26 +434,28 @@ KVAPI int StretchDIBits(HDC hdc, int x, int y, int w, int h, int xSrc, int ySrc,
   if (w == 0 || h == 0 || sw == 0 || sh == 0) return 0;
   uint8_t idx = RopIndex(rop);
   // The source rectangle in image rows from the top; bottom-up DIBs count ySrc from the bottom.
-  int sx0 = std::min(xSrc, xSrc + sw), sx1 = std::max(xSrc, xSrc + sw);
-  int sy0 = std::min(ySrc, ySrc + sh), sy1 = std::max(ySrc, ySrc + sh);
+  const int sxEnd = Sat(int64_t{xSrc} + sw), syEnd = Sat(int64_t{ySrc} + sh);
+  int sx0 = std::min(xSrc, sxEnd), sx1 = std::max(xSrc, sxEnd);
+  int sy0 = std::min(ySrc, syEnd), sy1 = std::max(ySrc, syEnd);
   if (!d.topDown) {
-    int t = d.height - sy1;
-    sy1 = d.height - sy0;
+    int t = Sat(int64_t{d.height} - sy1);
+    sy1 = Sat(int64_t{d.height} - sy0);
     sy0 = t;
   }
   int cx0 = std::max(sx0, 0), cx1 = std::min(sx1, d.width);
   int cy0 = std::max(sy0, 0), cy1 = std::min(sy1, d.height);
   if (cx0 >= cx1 || cy0 >= cy1) return 0;
   std::unique_ptr<Surface> src = Decode(d, bits, usage, *dc, *dst, cx0, cy0, cx1 - cx0, cy1 - cy0);
-  RECT srcRect{sx0 - cx0, sy0 - cy0, sx1 - cx0, sy1 - cy0};
+  RECT srcRect{Sat(int64_t{sx0} - cx0), Sat(int64_t{sy0} - cy0), Sat(int64_t{sx1} - cx0), Sat(int64_t{sy1} - cy0)};
   Pattern pat = RopUsesPattern(idx) ? RealizeBrush(*dc, *dst, nullptr) : SolidPattern(0);
-  POINT a = dc->LpToSurface(POINT{x, y}), b = dc->LpToSurface(POINT{x + w, y + h});
+  POINT a = dc->LpToSurface(POINT{x, y}), b = dc->LpToSurface(POINT{Sat(int64_t{x} + w), Sat(int64_t{y} + h)});
   bool flipX = b.x < a.x, flipY = b.y < a.y;
-  RECT dr{flipX ? b.x + 1 : a.x, flipY ? b.y + 1 : a.y, flipX ? a.x + 1 : b.x, flipY ? a.y + 1 : b.y};
+  RECT dr{flipX ? Sat(int64_t{b.x} + 1) : a.x, flipY ? Sat(int64_t{b.y} + 1) : a.y, flipX ? Sat(int64_t{a.x} + 1) : b.x,
+          flipY ? Sat(int64_t{a.y} + 1) : b.y};
   bool mirrorX = flipX != (sw < 0);
   bool mirrorY = flipY != (sh < 0);
-  if (!mirrorX && !mirrorY && dr.right - dr.left == srcRect.right - srcRect.left &&
-      dr.bottom - dr.top == srcRect.bottom - srcRect.top && srcRect.left == 0 && srcRect.top == 0)
+  if (!mirrorX && !mirrorY && int64_t{dr.right} - dr.left == int64_t{srcRect.right} - srcRect.left &&
+      int64_t{dr.bottom} - dr.top == int64_t{srcRect.bottom} - srcRect.top && srcRect.left == 0 && srcRect.top == 0)
     Blit(*dc, *dst, dr, dc.get(), src.get(), 0, 0, idx, pat);
   else
     StretchBlit(*dc, *dst, dr, mirrorX, mirrorY, *dc, *src, srcRect, dc->state.stretchMode, idx, pat);

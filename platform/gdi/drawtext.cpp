@@ -89,6 +89,7 @@ KVAPI int DrawText(HDC hdc, LPCSTR text, int count, RECT* rect, UINT format) {
     kv::screen::DrawRecord r;
     r.call = kv::screen::DrawCall::DrawText;
     r.text.assign(text, n);
+    r.pos = POINT{rect->left, rect->top};
     r.rect = *rect;
     r.flags = format;
     Record(*dc, HandleValue(hdc), std::move(r));
@@ -97,7 +98,7 @@ KVAPI int DrawText(HDC hdc, LPCSTR text, int count, RECT* rect, UINT format) {
   const TEXTMETRIC& tm = face->Metrics();
   const int lineHeight = tm.tmHeight + ((format & DT_EXTERNALLEADING) ? tm.tmExternalLeading : 0);
   RECT dr = dc->LpRectToSurface(rect->left, rect->top, rect->right, rect->bottom);
-  const int boxWidth = dr.right - dr.left;
+  const int boxWidth = Sat(int64_t{dr.right} - dr.left);
 
   // Paragraphs, then lines.
   std::string all(text, n);
@@ -136,20 +137,20 @@ KVAPI int DrawText(HDC hdc, LPCSTR text, int count, RECT* rect, UINT format) {
   }
   int maxWidth = 0;
   for (const Line& l : lines) maxWidth = std::max(maxWidth, l.width);
-  const int total = lineHeight * static_cast<int>(lines.size());
+  const int total = Sat(int64_t{lineHeight} * static_cast<int64_t>(lines.size()));
 
   if (format & DT_CALCRECT) {
-    rect->right = rect->left + dc->ScaleWidthToLogical(maxWidth);
-    rect->bottom = rect->top + dc->ScaleHeightToLogical(total);
+    rect->right = Sat(int64_t{rect->left} + dc->ScaleWidthToLogical(maxWidth));
+    rect->bottom = Sat(int64_t{rect->top} + dc->ScaleHeightToLogical(total));
     return dc->ScaleHeightToLogical(total);
   }
 
   int y = dr.top;
   if (format & DT_SINGLELINE) {
     if (format & DT_BOTTOM)
-      y = dr.bottom - lineHeight;
+      y = Sat(int64_t{dr.bottom} - lineHeight);
     else if (format & DT_VCENTER)
-      y = dr.top + (dr.bottom - dr.top - lineHeight) / 2;
+      y = Sat(dr.top + (int64_t{dr.bottom} - dr.top - lineHeight) / 2);
   }
   TextRunOptions o;
   o.align = TA_LEFT | TA_TOP;
@@ -158,13 +159,13 @@ KVAPI int DrawText(HDC hdc, LPCSTR text, int count, RECT* rect, UINT format) {
   for (const Line& l : lines) {
     int x = dr.left;
     if (format & DT_CENTER)
-      x = dr.left + (boxWidth - l.width) / 2;
+      x = Sat(dr.left + (int64_t{boxWidth} - l.width) / 2);
     else if (format & DT_RIGHT)
-      x = dr.right - l.width;
+      x = Sat(int64_t{dr.right} - l.width);
     o.underlineIndex = l.underline;
     DrawTextRun(*dc, x, y, l.text.data(), static_cast<int>(l.text.size()), o);
-    y += lineHeight;
+    y = Sat(int64_t{y} + lineHeight);
   }
-  int bottom = (format & DT_SINGLELINE) && (format & (DT_BOTTOM | DT_VCENTER)) ? y - dr.top : total;
+  int bottom = (format & DT_SINGLELINE) && (format & (DT_BOTTOM | DT_VCENTER)) ? Sat(int64_t{y} - dr.top) : total;
   return dc->ScaleHeightToLogical(bottom);
 }

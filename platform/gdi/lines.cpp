@@ -41,13 +41,15 @@ struct LineWalk {
         xMajor(dx >= dy),
         n(std::max(dx, dy)) {}
 
+  // Steps and offsets reach 2^33, so their products are taken in 128 bits.
   POINT At(int64_t i) const {
+    using Wide = __int128;
     if (xMajor) {
-      int64_t k = (2 * dy * i + dx - 1) / (2 * dx);
-      return POINT{static_cast<LONG>(a.x + sx * i), static_cast<LONG>(a.y + sy * k)};
+      int64_t k = static_cast<int64_t>((Wide{2} * dy * i + dx - 1) / (Wide{2} * dx));
+      return POINT{Sat(a.x + sx * i), Sat(a.y + sy * k)};
     }
-    int64_t k = (2 * dx * i + dy - 1) / (2 * dy);
-    return POINT{static_cast<LONG>(a.x + sx * k), static_cast<LONG>(a.y + sy * i)};
+    int64_t k = static_cast<int64_t>((Wide{2} * dx * i + dy - 1) / (Wide{2} * dy));
+    return POINT{Sat(a.x + sx * k), Sat(a.y + sy * i)};
   }
 
   // The steps whose major coordinate lies in [lo, hi), within [0, last].
@@ -108,20 +110,26 @@ void AddWideLine(Region& wide, POINT a, POINT b, int width, const RECT& limit) {
   if (first >= end) return;
   // Each point stamps a width x width square; the union is one span per row.
   POINT p0 = line.At(first), p1 = line.At(end - 1);
-  int top = std::min(p0.y, p1.y) - half, bottom = std::max(p0.y, p1.y) - half + width;
+  const int64_t lo = int64_t{limit.top} - width, hi = int64_t{limit.bottom} + width;
+  const int64_t top = std::max<int64_t>(std::min(p0.y, p1.y) - half, lo);
+  const int64_t bottom = std::min<int64_t>(int64_t{std::max(p0.y, p1.y)} - half + width, hi);
+  if (top >= bottom) return;
   std::vector<std::pair<int, int>> rows(static_cast<size_t>(bottom - top), {INT32_MAX, INT32_MIN});
   for (int64_t i = first; i < end; ++i) {
     POINT p = line.At(i);
-    for (int y = p.y - half; y < p.y - half + width; ++y) {
+    int64_t x0 = int64_t{p.x} - half, x1 = x0 + width;
+    for (int64_t y = std::max<int64_t>(int64_t{p.y} - half, top);
+         y < std::min<int64_t>(int64_t{p.y} - half + width, bottom); ++y) {
       auto& r = rows[static_cast<size_t>(y - top)];
-      r.first = std::min<int>(r.first, p.x - half);
-      r.second = std::max<int>(r.second, p.x - half + width);
+      r.first = std::min(r.first, Sat(x0));
+      r.second = std::max(r.second, Sat(x1));
     }
   }
   RegionBuilder builder;
   for (size_t k = 0; k < rows.size(); ++k)
     if (rows[k].first < rows[k].second)
-      builder.AddBand(top + static_cast<int>(k), top + static_cast<int>(k) + 1, {rows[k]});
+      builder.AddBand(static_cast<int>(top + static_cast<int64_t>(k)),
+                      static_cast<int>(top + static_cast<int64_t>(k) + 1), {rows[k]});
   wide = Region::Combine(wide, builder.Take(), RGN_OR);
 }
 

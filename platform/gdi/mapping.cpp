@@ -112,16 +112,16 @@ KVAPI BOOL OffsetWindowOrgEx(HDC hdc, int dx, int dy, POINT* old) {
   auto dc = LookupDC(hdc);
   if (!dc) return FALSE;
   if (old) *old = dc->state.windowOrg;
-  dc->state.windowOrg.x += dx;
-  dc->state.windowOrg.y += dy;
+  dc->state.windowOrg.x = Sat(int64_t{dc->state.windowOrg.x} + dx);
+  dc->state.windowOrg.y = Sat(int64_t{dc->state.windowOrg.y} + dy);
   return TRUE;
 }
 KVAPI BOOL OffsetViewportOrgEx(HDC hdc, int dx, int dy, POINT* old) {
   auto dc = LookupDC(hdc);
   if (!dc) return FALSE;
   if (old) *old = dc->state.viewportOrg;
-  dc->state.viewportOrg.x += dx;
-  dc->state.viewportOrg.y += dy;
+  dc->state.viewportOrg.x = Sat(int64_t{dc->state.viewportOrg.x} + dx);
+  dc->state.viewportOrg.y = Sat(int64_t{dc->state.viewportOrg.y} + dy);
   return TRUE;
 }
 

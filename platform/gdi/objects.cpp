@@ -15,7 +15,8 @@ struct Slot {
 
 struct Table {
   std::mutex mutex;
-  HandleTable<Slot> handles{1};
+  // From 32 up: values below are never GDI handles, so FillRect can take COLOR_* + 1 as a brush.
+  HandleTable<Slot> handles{kFirstHandle};
 };
 
 Table& Objects() {

@@ -67,6 +67,9 @@ struct Ref {
   explicit operator bool() const { return object != nullptr; }
 };
 
+// GDI handles start here; smaller values name system colours where FillRect takes a brush.
+constexpr uint32_t kFirstHandle = 32;
+
 // Stores an object; returns its handle (0 when the table is full).
 uint32_t Insert(std::shared_ptr<GdiObject> object);
 // The object of a live handle of any kind, or null.

@@ -150,8 +150,8 @@ Pattern RealizeBrush(const DCObject& dc, const Surface& target, const BrushObjec
     p.none = true;
     return p;
   }
-  p.orgX = dc.origin.x + dc.state.brushOrg.x;
-  p.orgY = dc.origin.y + dc.state.brushOrg.y;
+  p.orgX = Sat(int64_t{dc.origin.x} + dc.state.brushOrg.x);
+  p.orgY = Sat(int64_t{dc.origin.y} + dc.state.brushOrg.y);
   const LOGBRUSH& lb = brush->brush;
   if (lb.lbStyle == BS_HATCHED) {
     int h = static_cast<int>(lb.lbHatch);
@@ -192,7 +192,7 @@ Pattern RealizeBrush(const DCObject& dc, const Surface& target, const BrushObjec
 
 void RasterRow(Surface& dst, int y, int x0, int x1, uint8_t rop, const uint32_t* src, const Pattern* pat) {
   if (x0 >= x1) return;
-  uint32_t mask = screen::DeviceMask(dst.Format());
+  const uint32_t mask = dst.Mask();
   if (dst.Format() == PixelFormat::Rgb32)
     RowOp(reinterpret_cast<uint32_t*>(dst.Row(y)) + x0, x0, x1 - x0, rop, src, pat, y, mask);
   else
@@ -266,9 +266,11 @@ void Blit(DCObject& dstDC, Surface& dst, const RECT& dstRect, DCObject* srcDC, c
   RECT r = Intersect(dstRect, RECT{0, 0, dst.Width(), dst.Height()});
   const Region& clip = dstDC.Clip();
   r = Intersect(r, clip.Box());
-  int dx = dstRect.left - sx, dy = dstRect.top - sy;  // destination = source + (dx, dy)
-  if (needSrc) r = Intersect(r, RECT{dx, dy, src->Width() + dx, src->Height() + dy});
+  // destination = source + (dx, dy)
+  const int64_t dx64 = int64_t{dstRect.left} - sx, dy64 = int64_t{dstRect.top} - sy;
+  if (needSrc) r = Intersect(r, RECT{Sat(dx64), Sat(dy64), Sat(src->Width() + dx64), Sat(src->Height() + dy64)});
   if (r.left >= r.right || r.top >= r.bottom) return;
+  int dx = static_cast<int>(dx64), dy = static_cast<int>(dy64);  // in range once r is not empty
 
   if (!needSrc) {
     FillRect(dst, clip, r, rop, pat);
@@ -312,8 +314,8 @@ void Blit(DCObject& dstDC, Surface& dst, const RECT& dstRect, DCObject* srcDC, c
 
 void StretchBlit(DCObject& dstDC, Surface& dst, const RECT& dstRect, bool mirrorX, bool mirrorY, DCObject& srcDC,
                  const Surface& srcIn, const RECT& srcRect, int mode, uint8_t rop, const Pattern& pat) {
-  const int dw = dstRect.right - dstRect.left, dh = dstRect.bottom - dstRect.top;
-  const int sw = srcRect.right - srcRect.left, sh = srcRect.bottom - srcRect.top;
+  const int64_t dw = int64_t{dstRect.right} - dstRect.left, dh = int64_t{dstRect.bottom} - dstRect.top;
+  const int64_t sw = int64_t{srcRect.right} - srcRect.left, sh = int64_t{srcRect.bottom} - srcRect.top;
   if (dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0 || srcIn.Width() <= 0 || srcIn.Height() <= 0) return;
   if (RopUsesPattern(rop) && pat.none) return;
   const Region& clip = dstDC.Clip();
@@ -330,52 +332,42 @@ void StretchBlit(DCObject& dstDC, Surface& dst, const RECT& dstRect, bool mirror
   }
   const bool combine = mode == BLACKONWHITE || mode == WHITEONBLACK;
   const bool useAnd = mode == BLACKONWHITE;
-  auto ranges = [&](int d, int s, std::vector<std::pair<int, int>>& out) {
-    out.resize(static_cast<size_t>(d));
-    for (int i = 0; i < d; ++i) {
-      int a = static_cast<int>(int64_t{i} * s / d);
-      int b = static_cast<int>(int64_t{i + 1} * s / d);
-      if (!combine || b <= a) b = a + 1;
-      out[i] = {a, b};
-    }
+  // The source pixels [a, b) (surface coordinates, inside the surface) that destination pixel i
+  // of d takes; pixels beyond the source surface repeat its edge.
+  auto span = [&](int64_t i, int64_t d, int64_t s, int64_t origin, int size) {
+    using Wide = __int128;
+    int64_t a = static_cast<int64_t>(Wide{i} * s / d), b = static_cast<int64_t>(Wide{i + 1} * s / d);
+    if (!combine || b <= a) b = a + 1;
+    a += origin;
+    b += origin;
+    a = std::clamp<int64_t>(a, 0, size - 1);
+    b = std::clamp<int64_t>(b, a + 1, size);
+    return std::pair<int, int>{static_cast<int>(a), static_cast<int>(b)};
   };
-  std::vector<std::pair<int, int>> xr, yr;
-  ranges(dw, sw, xr);
-  ranges(dh, sh, yr);
-  auto clampX = [&](int x) { return std::clamp(x, 0, src->Width() - 1); };
-  auto clampY = [&](int y) { return std::clamp(y, 0, src->Height() - 1); };
+  const int visW = visible.right - visible.left;
+  std::vector<std::pair<int, int>> xr(static_cast<size_t>(visW));
+  for (int k = 0; k < visW; ++k) {
+    int x = visible.left + k;
+    int64_t i = mirrorX ? int64_t{dstRect.right} - 1 - x : int64_t{x} - dstRect.left;
+    xr[k] = span(i, dw, sw, srcRect.left, src->Width());
+  }
 
   SourceReader reader(srcDC, *src, dstDC, dst);
-  std::vector<uint32_t> raw(static_cast<size_t>(sw)), rowVals(static_cast<size_t>(dw)), out(static_cast<size_t>(dw));
-  const int rawX0 = srcRect.left;
-  for (int j = 0; j < dh; ++j) {
-    int y = dstRect.top + (mirrorY ? dh - 1 - j : j);
-    if (y < visible.top || y >= visible.bottom) continue;
-    bool first = true;
-    for (int sy = yr[j].first; sy < yr[j].second; ++sy) {
-      int yy = clampY(srcRect.top + sy);
-      for (int k = 0; k < sw; ++k) {
-        int xx = clampX(rawX0 + k);
-        raw[k] = src->Get(xx, yy);
+  std::vector<uint32_t> raw(static_cast<size_t>(src->Width())), out(static_cast<size_t>(visW));
+  for (int y = visible.top; y < visible.bottom; ++y) {
+    int64_t j = mirrorY ? int64_t{dstRect.bottom} - 1 - y : int64_t{y} - dstRect.top;
+    auto [ya, yb] = span(j, dh, sh, srcRect.top, src->Height());
+    for (int sy = ya; sy < yb; ++sy) {
+      reader.ReadRaw(0, sy, src->Width(), raw.data());
+      for (int k = 0; k < visW; ++k) {
+        uint32_t v = raw[xr[k].first];
+        for (int c = xr[k].first + 1; c < xr[k].second; ++c) v = useAnd ? (v & raw[c]) : (v | raw[c]);
+        out[k] = sy == ya ? v : useAnd ? (out[k] & v) : (out[k] | v);
       }
-      for (int i = 0; i < dw; ++i) {
-        uint32_t v = raw[xr[i].first];
-        for (int k = xr[i].first + 1; k < xr[i].second; ++k) v = useAnd ? (v & raw[k]) : (v | raw[k]);
-        if (first)
-          rowVals[i] = v;
-        else
-          rowVals[i] = useAnd ? (rowVals[i] & v) : (rowVals[i] | v);
-      }
-      first = false;
     }
-    reader.Convert(rowVals.data(), dw, rowVals.data());
-    if (mirrorX)
-      for (int i = 0; i < dw; ++i) out[dw - 1 - i] = rowVals[i];
-    else
-      out.swap(rowVals);
+    reader.Convert(out.data(), visW, out.data());
     clip.ClipSpan(y, visible.left, visible.right,
-                  [&](int x0, int x1) { RasterRow(dst, y, x0, x1, rop, out.data() + (x0 - dstRect.left), &pat); });
-    if (!mirrorX) out.swap(rowVals);
+                  [&](int x0, int x1) { RasterRow(dst, y, x0, x1, rop, out.data() + (x0 - visible.left), &pat); });
   }
   dst.MarkDirty(visible);
 }

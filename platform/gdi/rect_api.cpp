@@ -6,6 +6,8 @@
 
 namespace {
 bool Empty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
+// Offsets wrap around like the platform's integers instead of overflowing.
+LONG Add(LONG v, int d) { return static_cast<LONG>(static_cast<uint32_t>(v) + static_cast<uint32_t>(d)); }
 }  // namespace
 
 KVAPI BOOL SetRect(RECT* r, int left, int top, int right, int bottom) {
@@ -96,19 +98,19 @@ KVAPI BOOL PtInRect(const RECT* r, POINT p) {
 
 KVAPI BOOL OffsetRect(RECT* r, int dx, int dy) {
   if (!r) return FALSE;
-  r->left += dx;
-  r->right += dx;
-  r->top += dy;
-  r->bottom += dy;
+  r->left = Add(r->left, dx);
+  r->right = Add(r->right, dx);
+  r->top = Add(r->top, dy);
+  r->bottom = Add(r->bottom, dy);
   return TRUE;
 }
 
 KVAPI BOOL InflateRect(RECT* r, int dx, int dy) {
   if (!r) return FALSE;
-  r->left -= dx;
-  r->right += dx;
-  r->top -= dy;
-  r->bottom += dy;
+  r->left = Add(r->left, -dx);
+  r->right = Add(r->right, dx);
+  r->top = Add(r->top, -dy);
+  r->bottom = Add(r->bottom, dy);
   return TRUE;
 }
 

@@ -99,11 +99,24 @@ int Region::Type() const {
 }
 
 void Region::Offset(int dx, int dy) {
+  // Saturates at the ends of the int range; a rectangle squeezed to nothing there is dropped.
+  auto add = [](LONG v, int d) {
+    int64_t s = int64_t{v} + d;
+    return static_cast<LONG>(s < INT32_MIN ? INT32_MIN : s > INT32_MAX ? INT32_MAX : s);
+  };
+  bool squeezed = false;
   for (RECT& r : rects_) {
-    r.left += dx;
-    r.right += dx;
-    r.top += dy;
-    r.bottom += dy;
+    r.left = add(r.left, dx);
+    r.right = add(r.right, dx);
+    r.top = add(r.top, dy);
+    r.bottom = add(r.bottom, dy);
+    squeezed |= r.left >= r.right || r.top >= r.bottom;
+  }
+  if (squeezed) {
+    std::vector<RECT> keep;
+    for (const RECT& r : rects_)
+      if (r.left < r.right && r.top < r.bottom) keep.push_back(r);
+    rects_.swap(keep);
   }
   Finish();
 }
@@ -210,10 +223,8 @@ Region Region::FromPolygon(const POINT* pts, int n, int fillMode) {
       bool inside = fillMode == WINDING ? winding != 0 : (winding & 1) != 0;
       if (!inside) continue;
       // Pixels whose centres x + 0.5 lie in [xa, xb).
-      int xa = static_cast<int>(std::ceil(cross[k].first - 0.5));
-      int xb = static_cast<int>(std::ceil(cross[k + 1].first - 0.5));
-      xa = std::clamp(xa, kPolyMin, kPolyMax);
-      xb = std::clamp(xb, kPolyMin, kPolyMax);
+      int xa = static_cast<int>(std::clamp(std::ceil(cross[k].first - 0.5), double(kPolyMin), double(kPolyMax)));
+      int xb = static_cast<int>(std::clamp(std::ceil(cross[k + 1].first - 0.5), double(kPolyMin), double(kPolyMax)));
       if (xa >= xb) continue;
       if (!spans.empty() && spans.back().second >= xa)
         spans.back().second = std::max(spans.back().second, xb);

@@ -4,14 +4,15 @@
 
 #include "platform/gdi/color.h"
 #include "platform/gdi/draw.h"
+#include "platform/gdi/window_dc.h"
 
 namespace kv::gdi {
 
 Region RegionToSurface(const DCObject& dc, const Region& logical) {
   if (dc.state.mapMode == MM_TEXT) {
     Region r = logical;
-    r.Offset(dc.state.viewportOrg.x - dc.state.windowOrg.x + dc.origin.x,
-             dc.state.viewportOrg.y - dc.state.windowOrg.y + dc.origin.y);
+    r.Offset(Sat(int64_t{dc.state.viewportOrg.x} - dc.state.windowOrg.x + dc.origin.x),
+             Sat(int64_t{dc.state.viewportOrg.y} - dc.state.windowOrg.y + dc.origin.y));
     return r;
   }
   Region out;
@@ -59,32 +60,41 @@ int PenWidth(const DCObject& dc, const Surface& s) {
   return pen.none ? 0 : pen.width;
 }
 
+// Where a curved shape needs computing: the clip box and room for the widest outline.
+RECT ShapeWindow(DCObject& dc, const Surface& s) {
+  RECT b = dc.Clip().Box();
+  int m = PenWidth(dc, s) + 2;
+  return RECT{b.left - m, b.top - m, b.right + m, b.bottom + m};
+}
+
 bool Styled(const DCObject& dc) {
   const PenObject* p = dc.state.pen.object.get();
   return p && p->pen.lopnWidth.x <= 1 && p->pen.lopnStyle >= PS_DASH && p->pen.lopnStyle <= PS_DASHDOTDOT;
 }
 
-// Rows of the ellipse inscribed in r: the pixels whose centres lie inside it.
-Region EllipseRegion(const RECT& r) {
+// Rows of the ellipse inscribed in r: the pixels whose centres lie inside it, computed only within
+// `within` (the clip box with room for the outline).
+Region EllipseRegion(const RECT& r, const RECT& within) {
   RegionBuilder b;
-  double cx = (r.left + r.right) / 2.0, cy = (r.top + r.bottom) / 2.0;
-  double rx = (r.right - r.left) / 2.0, ry = (r.bottom - r.top) / 2.0;
+  double cx = (double(r.left) + r.right) / 2.0, cy = (double(r.top) + r.bottom) / 2.0;
+  double rx = (double(r.right) - r.left) / 2.0, ry = (double(r.bottom) - r.top) / 2.0;
   if (rx <= 0 || ry <= 0) return b.Take();
-  for (int y = r.top; y < r.bottom; ++y) {
+  for (int y = std::max(r.top, within.top); y < std::min(r.bottom, within.bottom); ++y) {
     double t = (y + 0.5 - cy) / ry;
     if (t * t >= 1) continue;
     double dx = rx * std::sqrt(1 - t * t);
-    int x0 = static_cast<int>(std::ceil(cx - dx - 0.5)), x1 = static_cast<int>(std::ceil(cx + dx - 0.5));
+    int x0 = static_cast<int>(std::clamp(std::ceil(cx - dx - 0.5), double(within.left), double(within.right)));
+    int x1 = static_cast<int>(std::clamp(std::ceil(cx + dx - 0.5), double(within.left), double(within.right)));
     if (x0 < x1) b.AddBand(y, y + 1, {{x0, x1}});
   }
   return b.Take();
 }
 
-Region RoundRectRegion(const RECT& r, int ew, int eh) {
+Region RoundRectRegion(const RECT& r, int ew, int eh, const RECT& within) {
   RegionBuilder b;
-  int w = r.right - r.left, h = r.bottom - r.top;
-  double rx = std::min(std::abs(ew), w) / 2.0, ry = std::min(std::abs(eh), h) / 2.0;
-  for (int y = r.top; y < r.bottom; ++y) {
+  double w = double(r.right) - r.left, h = double(r.bottom) - r.top;
+  double rx = std::min(std::abs(double(ew)), w) / 2.0, ry = std::min(std::abs(double(eh)), h) / 2.0;
+  for (int y = std::max(r.top, within.top); y < std::min(r.bottom, within.bottom); ++y) {
     double yc = y + 0.5;
     double inset = 0;
     double dy = 0;
@@ -96,7 +106,8 @@ Region RoundRectRegion(const RECT& r, int ew, int eh) {
       if (dy >= 1) continue;
       inset = rx - rx * std::sqrt(1 - dy * dy);
     }
-    int x0 = static_cast<int>(std::ceil(r.left + inset - 0.5)), x1 = static_cast<int>(std::ceil(r.right - inset - 0.5));
+    int x0 = static_cast<int>(std::clamp(std::ceil(r.left + inset - 0.5), double(within.left), double(within.right)));
+    int x1 = static_cast<int>(std::clamp(std::ceil(r.right - inset - 0.5), double(within.left), double(within.right)));
     if (x0 < x1) b.AddBand(y, y + 1, {{x0, x1}});
   }
   return b.Take();
@@ -124,15 +135,20 @@ KVAPI BOOL Rectangle(HDC hdc, int l, int t, int r, int b) {
   RECT rc = dc->LpRectToSurface(l, t, r, b);
   if (PenWidth(*dc, *s) == 0) {
     // A null pen leaves the right and bottom edge pixels unfilled, as on the platform.
-    PaintShape(*dc, *s, Region(RECT{rc.left, rc.top, rc.right - 1, rc.bottom - 1}), Region());
+    PaintShape(*dc, *s, Region(RECT{rc.left, rc.top, Sat(int64_t{rc.right} - 1), Sat(int64_t{rc.bottom} - 1)}),
+               Region());
     return TRUE;
   }
   if (Styled(*dc)) {
-    PaintShape(*dc, *s, Region(RECT{rc.left + 1, rc.top + 1, rc.right - 1, rc.bottom - 1}), Region());
-    DrawPath(*dc, *s,
-             {POINT{rc.left, rc.top}, POINT{rc.right - 1, rc.top}, POINT{rc.right - 1, rc.bottom - 1},
-              POINT{rc.left, rc.bottom - 1}},
-             true);
+    PaintShape(*dc, *s,
+               Region(RECT{Sat(int64_t{rc.left} + 1), Sat(int64_t{rc.top} + 1), Sat(int64_t{rc.right} - 1),
+                           Sat(int64_t{rc.bottom} - 1)}),
+               Region());
+    DrawPath(
+        *dc, *s,
+        {POINT{rc.left, rc.top}, POINT{Sat(int64_t{rc.right} - 1), rc.top},
+         POINT{Sat(int64_t{rc.right} - 1), Sat(int64_t{rc.bottom} - 1)}, POINT{rc.left, Sat(int64_t{rc.bottom} - 1)}},
+        true);
     return TRUE;
   }
   DrawRegionShape(*dc, *s, Region(rc));
@@ -144,7 +160,7 @@ KVAPI BOOL Ellipse(HDC hdc, int l, int t, int r, int b) {
   if (!dc) return FALSE;
   Surface* s = dc->Target();
   if (!s) return FALSE;
-  DrawRegionShape(*dc, *s, EllipseRegion(dc->LpRectToSurface(l, t, r, b)));
+  DrawRegionShape(*dc, *s, EllipseRegion(dc->LpRectToSurface(l, t, r, b), ShapeWindow(*dc, *s)));
   return TRUE;
 }
 
@@ -153,8 +169,9 @@ KVAPI BOOL RoundRect(HDC hdc, int l, int t, int r, int b, int w, int h) {
   if (!dc) return FALSE;
   Surface* s = dc->Target();
   if (!s) return FALSE;
-  DrawRegionShape(
-      *dc, *s, RoundRectRegion(dc->LpRectToSurface(l, t, r, b), dc->ScaleWidthToDevice(w), dc->ScaleHeightToDevice(h)));
+  DrawRegionShape(*dc, *s,
+                  RoundRectRegion(dc->LpRectToSurface(l, t, r, b), dc->ScaleWidthToDevice(w),
+                                  dc->ScaleHeightToDevice(h), ShapeWindow(*dc, *s)));
   return TRUE;
 }
 
@@ -213,8 +230,23 @@ BOOL FillWith(HDC hdc, const Region* logical, const RECT* rect, HBRUSH brush, ui
 
 }  // namespace
 
+namespace {
+COLORREF (*g_sysColor)(int) = nullptr;
+}  // namespace
+
+void kv::gdi::SetSystemColorLookup(COLORREF (*getSysColor)(int)) { g_sysColor = getSysColor; }
+
 KVAPI int FillRect(HDC hdc, const RECT* rect, HBRUSH brush) {
   if (!rect) return 0;
+  uint32_t h = HandleValue(brush);
+  if (h > 0 && h < kFirstHandle) {  // (HBRUSH)(COLOR_* + 1)
+    auto dc = LookupDC(hdc);
+    Surface* s = dc ? dc->Target() : nullptr;
+    if (!g_sysColor || !s) return 0;
+    Region area(dc->LpRectToSurface(rect->left, rect->top, rect->right, rect->bottom));
+    FillRegion(*s, dc->Clip(), area, 0xF0, SolidPattern(DeviceColor(*dc, *s, g_sysColor(static_cast<int>(h) - 1))));
+    return 1;
+  }
   return FillWith(hdc, nullptr, rect, brush, 0xF0, true);
 }
 
@@ -224,7 +256,10 @@ KVAPI int FrameRect(HDC hdc, const RECT* rect, HBRUSH brush) {
   if (!dc) return 0;
   // The frame is one device pixel wide, whatever the mapping.
   RECT d = dc->LpRectToSurface(rect->left, rect->top, rect->right, rect->bottom);
-  Region frame = Region::Combine(Region(d), Region(RECT{d.left + 1, d.top + 1, d.right - 1, d.bottom - 1}), RGN_DIFF);
+  Region frame = Region::Combine(Region(d),
+                                 Region(RECT{Sat(int64_t{d.left} + 1), Sat(int64_t{d.top} + 1),
+                                             Sat(int64_t{d.right} - 1), Sat(int64_t{d.bottom} - 1)}),
+                                 RGN_DIFF);
   auto b = LookupBrush(brush);
   Surface* s = dc->Target();
   if (!b || !s) return 0;
@@ -243,11 +278,14 @@ KVAPI void DrawFocusRect(HDC hdc, const RECT* rect) {
   Surface* s = dc->Target();
   if (!s) return;
   RECT d = dc->LpRectToSurface(rect->left, rect->top, rect->right, rect->bottom);
-  Region frame = Region::Combine(Region(d), Region(RECT{d.left + 1, d.top + 1, d.right - 1, d.bottom - 1}), RGN_DIFF);
+  Region frame = Region::Combine(Region(d),
+                                 Region(RECT{Sat(int64_t{d.left} + 1), Sat(int64_t{d.top} + 1),
+                                             Sat(int64_t{d.right} - 1), Sat(int64_t{d.bottom} - 1)}),
+                                 RGN_DIFF);
   // Every other pixel of the frame is inverted, so drawing it twice restores the surface.
   Pattern dots;
   dots.solid = false;
-  uint32_t all = kv::screen::DeviceMask(s->Format());
+  uint32_t all = s->Mask();
   for (int y = 0; y < 8; ++y)
     for (int x = 0; x < 8; ++x) dots.cells[y][x] = ((x + y) & 1) ? 0 : all;
   FillRegion(*s, dc->Clip(), frame, 0x5A, dots);

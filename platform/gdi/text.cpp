@@ -27,7 +27,9 @@ int DrawTextRun(DCObject& dc, int x, int y, const char* text, int count, const T
   const TEXTMETRIC& tm = face->Metrics();
   int width = 0;
   for (int i = 0; i < count; ++i) width += o.dx ? o.dx[i] : face->GlyphFor(static_cast<uint8_t>(text[i])).advance;
-  if (!s) return width;
+  // Nothing can show from a reference point this far away (surfaces are at most 32767 pixels).
+  constexpr int kFar = 1 << 30;
+  if (!s || x < -kFar || x > kFar || y < -kFar || y > kFar || width > kFar) return width;
 
   UINT h = o.align & (TA_CENTER);
   int left = h == TA_RIGHT ? x - width : h == TA_CENTER ? x - width / 2 : x;
@@ -68,10 +70,9 @@ int DrawTextRun(DCObject& dc, int x, int y, const char* text, int count, const T
     if (i == o.underlineIndex || tm.tmUnderlined) {
       int adv = o.dx ? o.dx[i] : g.advance;
       int uy = baseline + std::max(1, tm.tmDescent / 2);
-      if (i == o.underlineIndex || tm.tmUnderlined)
-        clip.ClipSpan(uy, pen, pen + adv, [&](int a, int b) {
-          for (int xx = a; xx < b; ++xx) s->Set(xx, uy, ink);
-        });
+      clip.ClipSpan(uy, pen, pen + adv, [&](int a, int b) {
+        for (int xx = a; xx < b; ++xx) s->Set(xx, uy, ink);
+      });
     }
     pen += o.dx ? o.dx[i] : g.advance;
   }
@@ -131,8 +132,8 @@ BOOL TextCall(HDC hdc, int x, int y, UINT options, const RECT* rect, const char*
   if (updateCp) {
     int lw = dc->ScaleWidthToLogical(width);
     UINT h = dc->state.textAlign & TA_CENTER;
-    if (h == TA_LEFT) dc->state.pos.x += lw;
-    if (h == TA_RIGHT) dc->state.pos.x -= lw;
+    if (h == TA_LEFT) dc->state.pos.x = Sat(int64_t{dc->state.pos.x} + lw);
+    if (h == TA_RIGHT) dc->state.pos.x = Sat(int64_t{dc->state.pos.x} - lw);
   }
   return TRUE;
 }

@@ -39,6 +39,10 @@ BOOL SetDCPaintRegion(HDC hdc, HRGN update);
 // Puts a DC back into its default state: default objects and attributes, no clip region, no
 // saved states (a common DC handed out again by GetDC).
 BOOL ResetDC(HDC hdc);
+// FillRect takes (HBRUSH)(COLOR_* + 1) as the system colour's brush; USER tells GDI the colours.
+// GDI handles never fall below 32, so the two cannot be confused. Null: such brushes fail.
+void SetSystemColorLookup(COLORREF (*getSysColor)(int index));
+
 uintptr_t GetDCOwner(HDC hdc);  // 0 for a bad handle
 BOOL IsDC(HDC hdc);
 // The surface a DC draws on (the selected bitmap's for a memory DC), or null.

@@ -17,7 +17,7 @@ struct DrawRecord {
   DrawCall call = DrawCall::TextOut;
   uint32_t hdc = 0;       // the DC drawn on
   std::string text;       // text calls: the characters drawn
-  POINT pos{0, 0};        // TextOut, ExtTextOut: the reference point
+  POINT pos{0, 0};        // TextOut, ExtTextOut: the reference point; DrawText: its rectangle's top-left
   RECT rect{0, 0, 0, 0};  // DrawText: the rectangle passed; ExtTextOut: its rectangle, if any
   UINT flags = 0;         // DrawText: the format; ExtTextOut: the options
   RECT dst{0, 0, 0, 0};   // blits: x, y, x + width, y + height as passed

@@ -5,7 +5,7 @@
 namespace kv::screen {
 
 Surface::Surface(int width, int height, PixelFormat format, std::shared_ptr<ColorTable> table)
-    : width_(std::max(width, 0)), height_(std::max(height, 0)), format_(format) {
+    : width_(std::max(width, 0)), height_(std::max(height, 0)), format_(format), mask_(DeviceMask(format)) {
   stride_ = static_cast<size_t>(width_) * BytesPerPixel();
   data_.assign(stride_ * static_cast<size_t>(height_), 0);
   if (format_ == PixelFormat::Index8) table_ = table ? std::move(table) : std::make_shared<ColorTable>();
@@ -22,7 +22,11 @@ void Surface::Set(int x, int y, uint32_t value) {
   if (format_ == PixelFormat::Rgb32)
     reinterpret_cast<uint32_t*>(row)[x] = value & 0x00FFFFFFu;
   else
-    row[x] = static_cast<uint8_t>(value & DeviceMask(format_));
+    row[x] = static_cast<uint8_t>(value & mask_);
+}
+
+void Surface::LimitIndexBits(int bits) {
+  if (format_ == PixelFormat::Index8 && bits >= 1 && bits <= 8) mask_ = (1u << bits) - 1;
 }
 
 uint32_t Surface::ToRgb(uint32_t value) const {

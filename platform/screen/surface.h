@@ -45,6 +45,10 @@ class Surface {
   const uint8_t* Data() const { return data_.data(); }
   size_t SizeBytes() const { return data_.size(); }
 
+  // The bits a device value holds: 1, 24, 8 (or 4 for an indexed surface limited to 16 colours).
+  uint32_t Mask() const { return mask_; }
+  void LimitIndexBits(int bits);  // Index8 surfaces of 16-colour bitmaps: 4
+
   uint32_t Get(int x, int y) const;        // device value; the caller keeps (x, y) inside
   void Set(int x, int y, uint32_t value);  // device value, masked to the format
 
@@ -66,6 +70,7 @@ class Surface {
   size_t stride_;
   std::vector<uint8_t> data_;
   std::shared_ptr<ColorTable> table_;
+  uint32_t mask_;
   RECT dirty_{0, 0, 0, 0};
   uint64_t changes_ = 0;
 };

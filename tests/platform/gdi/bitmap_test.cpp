@@ -57,6 +57,22 @@ TEST(Bitmaps, BitmapBitsRoundTripWithWordAlignedRows) {
   DeleteObject(bm);
 }
 
+TEST(Bitmaps, SixteenColourBitmapsKeepFourBitValues) {
+  HDC dc = CreateCompatibleDC(nullptr);
+  HBITMAP bm = CreateBitmap(4, 1, 1, 4, nullptr);
+  HGDIOBJ old = SelectObject(dc, bm);
+  PatBlt(dc, 0, 0, 2, 1, WHITENESS);
+  SetPixel(dc, 2, 0, RGB(255, 0, 0));
+  uint8_t bits[2] = {};
+  GetBitmapBits(bm, 2, bits);
+  EXPECT_EQ(bits[0], 0xFF);  // white is colour 15
+  EXPECT_EQ(bits[1], 0x90);  // red is colour 9, then black
+  EXPECT_EQ(GetPixel(dc, 0, 0), RGB(255, 255, 255));
+  SelectObject(dc, old);
+  DeleteObject(bm);
+  DeleteDC(dc);
+}
+
 TEST(Bitmaps, CompatibleBitmapFollowsTheDevice) {
   for (int depth : {32, 8}) {
     ScopedScreen screen(depth);

@@ -135,3 +135,64 @@ TEST(Handles, SmallIntegersAndNoLeaks) {
 
 }  // namespace
 }  // namespace kv::test
+
+namespace kv::test {
+namespace {
+
+// Coordinates far outside every surface draw what falls inside, quickly, and never overflow.
+TEST(Extremes, HugeCoordinatesStayBoundedAndClipped) {
+  Canvas cv(16, 16);
+  Canvas src(4, 4);
+  HDC dc = cv.dc();
+  const int big = 2000000000;
+  cv.Fill(0);
+  EXPECT_TRUE(PatBlt(dc, -big, -big, big, big, WHITENESS));  // ends just above-left of the bitmap
+  EXPECT_EQ(Changed(cv, 0).size(), 0u);
+  EXPECT_TRUE(PatBlt(dc, 0, 0, big, big, WHITENESS));
+  EXPECT_EQ(Changed(cv, 0).size(), 256u);
+  EXPECT_TRUE(PatBlt(dc, big, big, big, big, BLACKNESS));
+  EXPECT_TRUE(Ellipse(dc, -big, -big, big, big));
+  EXPECT_TRUE(RoundRect(dc, -big, -big, big, big, big, big));
+  EXPECT_TRUE(Rectangle(dc, -big, -big, big, big));
+  MoveTo(dc, -big, -big);
+  EXPECT_TRUE(LineTo(dc, big, big));
+  HPEN wide = CreatePen(PS_SOLID, 100000, 0);
+  HGDIOBJ old = SelectObject(dc, wide);
+  EXPECT_TRUE(LineTo(dc, -big, big));
+  SelectObject(dc, old);
+  DeleteObject(wide);
+  EXPECT_TRUE(StretchBlt(dc, -big, -big, big, big, src.dc(), 0, 0, 4, 4, SRCCOPY));
+  EXPECT_TRUE(StretchBlt(dc, 0, 0, 16, 16, src.dc(), -big, -big, big, big, SRCCOPY));
+  POINT pts[] = {{-big, -big}, {big, 0}, {0, big}};
+  HRGN poly = CreatePolygonRgn(pts, 3, WINDING);
+  EXPECT_TRUE(poly);
+  EXPECT_NE(OffsetRgn(poly, big, big), ERROR);  // saturates at the end of the int range
+  EXPECT_TRUE(FrameRgn(dc, poly, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)), big, big));
+  DeleteObject(poly);
+  RECT r{big, big, big, big};
+  EXPECT_TRUE(OffsetRect(&r, big, big));
+  EXPECT_TRUE(InflateRect(&r, big, big));
+  SetViewportOrg(dc, big, big);
+  SetWindowOrg(dc, -big, -big);
+  EXPECT_TRUE(TextOut(dc, big, big, "x", 1));
+  EXPECT_TRUE(BitBlt(dc, big, big, big, big, src.dc(), 0, 0, SRCCOPY));
+  EXPECT_TRUE(BitBlt(dc, -big, -big, big, big, src.dc(), big, big, SRCCOPY));
+  RECT huge{-big, -big, big, big};
+  DrawText(dc, "centred\nlines", -1, &huge, DT_CENTER | DT_WORDBREAK);
+  DrawText(dc, "bottom", -1, &huge, DT_BOTTOM | DT_SINGLELINE | DT_RIGHT);
+  DrawFocusRect(dc, &huge);
+  FrameRect(dc, &huge, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+  OffsetViewportOrg(dc, big, big);
+  OffsetWindowOrg(dc, -big, -big);
+  RECT box;
+  GetClipBox(dc, &box);
+  std::vector<uint8_t> dib(sizeof(BITMAPINFOHEADER) + 16, 0);
+  auto* bi = reinterpret_cast<BITMAPINFO*>(dib.data());
+  bi->bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), 1, 1, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+  uint32_t px = 0;
+  SetDIBitsToDevice(dc, big, -big, big, big, -big, big, 0, 1, &px, bi, DIB_RGB_COLORS);
+  StretchDIBits(dc, -big, big, big, -big, big, -big, -big, big, &px, bi, DIB_RGB_COLORS, SRCCOPY);
+}
+
+}  // namespace
+}  // namespace kv::test

@@ -1,6 +1,8 @@
 // Palettes on the 8-bit palette device and on true colour.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <memory>
 
 #include "platform/testsupport/screen_seam.h"
@@ -76,8 +78,9 @@ TEST(Palettes, EntriesGetSetResize) {
   WORD count = 0;
   EXPECT_EQ(GetObject(pal, sizeof count, &count), 2);
   EXPECT_EQ(count, 3);
-  PALETTEENTRY red{255, 0, 0, 0};
-  EXPECT_EQ(SetPaletteEntries(pal, 1, 5, &red), 2u);
+  PALETTEENTRY reds[5];
+  std::fill(std::begin(reds), std::end(reds), PALETTEENTRY{255, 0, 0, 0});
+  EXPECT_EQ(SetPaletteEntries(pal, 1, 5, reds), 2u);  // to the end of the palette
   EXPECT_EQ(GetPaletteEntries(pal, 1, 1, pe), 1u);
   EXPECT_EQ(pe[0].peRed, 255);
   EXPECT_TRUE(ResizePalette(pal, 5));

@@ -86,6 +86,25 @@ TEST(WindowDC, SurfaceDCsForPagesAndDirtyRectangles) {
   DeleteDC(dc);
 }
 
+COLORREF FakeSysColor(int index) { return index == 15 ? RGB(192, 192, 192) : RGB(0, 0, 255); }
+
+TEST(WindowDC, FillRectTakesSystemColourBrushes) {
+  auto page = std::make_shared<screen::Surface>(4, 4, screen::PixelFormat::Rgb32);
+  HDC dc = gdi::CreateSurfaceDC(page, {});
+  RECT r{0, 0, 2, 2};
+  const HBRUSH btnFace = reinterpret_cast<HBRUSH>(static_cast<uintptr_t>(15 + 1));  // COLOR_BTNFACE + 1
+  EXPECT_EQ(FillRect(dc, &r, btnFace), 0);                                          // no colours known yet
+  gdi::SetSystemColorLookup(&FakeSysColor);
+  EXPECT_NE(FillRect(dc, &r, btnFace), 0);
+  EXPECT_EQ(GetPixel(dc, 1, 1), RGB(192, 192, 192));
+  EXPECT_EQ(GetPixel(dc, 2, 2), RGB(0, 0, 0));
+  gdi::SetSystemColorLookup(nullptr);
+  // Real GDI handles never take those values.
+  for (int i = 0; i < 17; ++i)
+    if (HGDIOBJ h = GetStockObject(i)) EXPECT_GE(reinterpret_cast<uintptr_t>(h), 32u);
+  DeleteDC(dc);
+}
+
 TEST(WindowDC, ScreenDCSeesTheDepthChosenAtStart) {
   {
     ScopedScreen screen(8);
