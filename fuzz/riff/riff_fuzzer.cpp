@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -12,7 +13,7 @@ namespace {
 
 const std::string& scratchPath() {
   static std::string path = [] {
-    std::string tmpl = "/tmp/kv-riff-fuzz-XXXXXX";
+    std::string tmpl = (std::filesystem::temp_directory_path() / "kv-riff-fuzz-XXXXXX").string();
     int fd = mkstemp(tmpl.data());
     if (fd >= 0) close(fd);
     return tmpl;

@@ -6,9 +6,9 @@
 #include <fstream>
 #include <iterator>
 
-#include "platform/com/program_dir.h"
 #include "platform/com/registry_store.h"
 #include "platform/kernel/handle_table.h"
+#include "platform/kernel/module.h"
 
 namespace kv::com {
 
@@ -90,8 +90,8 @@ void RegistryStore::Reset(bool mergeOnFirstUse) {
 
 namespace {
 
-using kv::com::RegKey;
 using kv::com::RegistryStore;
+using kv::com::RegKey;
 
 // Open keys other than HKEY_CLASSES_ROOT, which is handle 1.
 kv::HandleTable<std::shared_ptr<RegKey>>& keys() {
@@ -223,7 +223,7 @@ LONG RegMergeFile(LPCSTR lpPath) {
 }
 
 LONG RegMergeProgramDirectory(void) {
-  std::string dir = kv::com::ProgramDirectory();
+  std::string dir = kv::ProgramDirectory();
   if (dir.empty()) return ERROR_CANTOPEN;
   std::vector<std::filesystem::path> files;
   std::error_code ec;

@@ -1,7 +1,5 @@
 #include "platform/kernel/misc.h"
 
-#include <sched.h>
-
 #include <atomic>
 #include <cctype>
 #include <cstdio>
@@ -76,8 +74,6 @@ void OutputDebugString(LPCSTR text) {
     std::fputs(text, stderr);
   }
 }
-
-void Yield(void) { sched_yield(); }
 
 namespace kv::hooks {
 void SetDebugSink(std::function<void(const char*)> sink) {

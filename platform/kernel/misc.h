@@ -19,8 +19,6 @@ KVAPI UINT SetErrorMode(UINT mode);
 // Sends text to the debug sink (standard error unless a test installed its own).
 KVAPI void OutputDebugString(LPCSTR text);
 
-// Gives other threads the processor; the caller's messages are not dispatched.
-KVAPI void Yield(void);
 #define UnlockData(x) ((void)(x))
 #define LockData(x) ((void)(x))
 

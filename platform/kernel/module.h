@@ -24,14 +24,20 @@
 // hooks, then "WEP" (int WEP(int)) with WEP_FREE_DLL, or WEP_SYSTEM_EXIT at process exit.
 //
 // A module linked at build time (zunot.so, sndweave.so) puts KV_LINKED_MODULE() in one of its
-// source files: it registers itself when the process loads it, gets its handle and runs its
-// start-up then; GetModuleHandle finds it and LoadLibrary of its name counts a use.
+// source files, after the module's static objects its start-up needs (its application object):
+// it registers itself when the process loads it, gets its handle and runs its start-up then;
+// GetModuleHandle finds it and LoadLibrary of its name counts a use. It ends (exit hooks, WEP)
+// when it unloads with the module that linked it, or at process exit.
 //
-// Module state. Every module (the main program included) has one kv::ModuleState. Code in a
-// module finds its own with KV_THIS_MODULE(); an exported entry that shared code (the class
-// library) may need to act for makes its module current for the call with KV_MODULE_ENTRY();
-// kv::CurrentModule() is the innermost current module of the calling thread, else the main
-// program's.
+// Module state. Every module (the main program included) has one kv::ModuleState, found by
+// handle (kv::ModuleStateOf) or by an address of static storage inside it
+// (kv::ModuleStateFromAddress: the class library's application object registers itself with
+// `kv::ModuleStateFromAddress(this)->appObject = this`). Code in a module finds its own state
+// with KV_THIS_MODULE(). An exported entry that shared code (the class library) acts for begins
+// with KV_MODULE_ENTRY(), which makes its module current until it returns; shared code asks
+// kv::CurrentModule(): the innermost current module of the calling thread, else the main
+// program's. LoadLibrary makes a module current for its LibMain and start-up hooks, and for its
+// exit hooks and WEP.
 #pragma once
 
 #include <string>

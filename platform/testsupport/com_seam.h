@@ -1,4 +1,5 @@
-// Seams of the component object layer: the registry's contents and the server modules.
+// Seams of the component object layer: the registry's contents and the server modules. The program
+// directory whose "*.reg" files and servers it uses is the kernel's (kv::test::ScopedProgramDirectory).
 #pragma once
 
 #include <cstddef>
@@ -9,8 +10,6 @@ namespace kv::test {
 // Empties the registry. With mergeOnFirstUse the next registry call merges the program
 // directory's "*.reg" files again, as the first call of a process does.
 void ResetRegistry(bool mergeOnFirstUse = false);
-// Makes `dir` stand in for the program directory of the component object layer ("" restores it).
-void SetComProgramDirectory(const std::string& dir);
 // Server modules loaded now.
 size_t LoadedComServers();
 

@@ -8,6 +8,7 @@
 
 #include "platform/com/registry.h"
 #include "platform/testsupport/com_seam.h"
+#include "platform/testsupport/module_seam.h"
 #include "tests/platform/com/fake_server.h"
 #include "tests/platform/com/temp_dir.h"
 
@@ -38,13 +39,9 @@ class LocalFactory final : public IClassFactory {
 
 class ComCreation : public ::testing::Test {
  protected:
-  void SetUp() override {
-    kv::test::ResetRegistry();
-    kv::test::SetComProgramDirectory(dir.path());
-  }
+  void SetUp() override { kv::test::ResetRegistry(); }
   void TearDown() override {
     CoFreeUnusedLibraries();
-    kv::test::SetComProgramDirectory("");
     kv::test::ResetRegistry();
   }
   static void Register(const std::string& server) {
@@ -64,6 +61,7 @@ class ComCreation : public ::testing::Test {
   }
 
   kv::test::TempDir dir;
+  kv::test::ScopedProgramDirectory program{dir.path()};
 };
 
 TEST_F(ComCreation, RegisteredClassObjectsComeFirstAndAreHeldUntilRevoked) {
@@ -114,6 +112,7 @@ TEST_F(ComCreation, LoadsServersOnlyFromTheProgramDirectory) {
   std::filesystem::copy_file(KV_FAKE_SERVER_FULL, dir / "sub/fakeserver.so");
   std::filesystem::create_symlink(elsewhere / "fakeserver.so", dir / "link.so");
   Install(KV_FAKE_SERVER_NOEXPORT, "noexport.so");
+  Install(KV_FAKE_SERVER_FULL, "reelkit.so");
 
   struct Case {
     std::string registered;
@@ -131,6 +130,8 @@ TEST_F(ComCreation, LoadsServersOnlyFromTheProgramDirectory) {
       {"missing.so", CO_E_DLLNOTFOUND},
       {"..", CO_E_DLLNOTFOUND},
       {"noexport.so", CO_E_ERRORINDLL},
+      {"REELKIT.DLL", S_OK},  // the platform's name of a module
+      {"reelkit", S_OK},
   };
   for (const Case& c : cases) {
     Register(c.registered);

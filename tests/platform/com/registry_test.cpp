@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/testsupport/com_seam.h"
+#include "platform/testsupport/module_seam.h"
 #include "tests/platform/com/temp_dir.h"
 
 namespace {
@@ -13,10 +14,7 @@ namespace {
 class Registry : public ::testing::Test {
  protected:
   void SetUp() override { kv::test::ResetRegistry(); }
-  void TearDown() override {
-    kv::test::SetComProgramDirectory("");
-    kv::test::ResetRegistry();
-  }
+  void TearDown() override { kv::test::ResetRegistry(); }
 
   static std::string Query(HKEY key, const char* sub) {
     char buf[MAX_REGVALUE + 1];
@@ -94,7 +92,7 @@ TEST_F(Registry, FirstUseMergesTheProgramDirectoryInNameOrder) {
   dir.Write("B.REG", "REGEDIT4\n\n[HKEY_CLASSES_ROOT\\Order]\n@=\"b\"\n");
   dir.Write("broken.reg", "REGEDIT4\n[HKEY_CLASSES_ROOT\\Broken]\n@=\"unterminated\n");
   dir.Write("notes.txt", "REGEDIT\nHKEY_CLASSES_ROOT\\Text = no\n");
-  kv::test::SetComProgramDirectory(dir.path());
+  kv::test::ScopedProgramDirectory program(dir.path());
   kv::test::ResetRegistry(/*mergeOnFirstUse=*/true);
   EXPECT_EQ(Query(HKEY_CLASSES_ROOT, ".flm"), "FilmStrip");
   EXPECT_EQ(Query(HKEY_CLASSES_ROOT, "Order"), "b");
