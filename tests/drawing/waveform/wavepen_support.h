@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "drawing/waveform/wavepen.h"
-#include "platform/kernel/module.h"
+#include "tests/drawing/loaded_module.h"
 #include "tests/platform/vfw/memory_canvas.h"
 
 namespace wavepen::test {
@@ -19,52 +19,34 @@ using kv::test::MemoryCanvas;
 // Pen colours as the canvas shows them (0x00RRGGBB).
 constexpr uint32_t kBlack = 0x000000, kBlue = 0x0000FF, kRed = 0xFF0000;
 
-// WAVEPEN.DLL from the program directory, with INIT called.
+// WAVEPEN.DLL from the program directory, with INIT called; QUIT is called at the end.
 class WavePen {
  public:
   WavePen() {
-    module_ = LoadLibrary("WAVEPEN.DLL");
-    if (reinterpret_cast<uintptr_t>(module_) <= 32) {
-      ADD_FAILURE() << "WAVEPEN.DLL did not load";
-      module_ = nullptr;
-      return;
-    }
-    init = Entry<LPFNWAVEPENINIT>(WAVEPEN_INIT);
-    quit = Entry<LPFNWAVEPENQUIT>(WAVEPEN_QUIT);
-    getCaps = Entry<LPFNWAVEPENGETCAPS>(WAVEPEN_GETCAPS);
-    draw = Entry<LPFNWAVEPENDRAW>(WAVEPEN_DRAW);
-    quickDraw = Entry<LPFNWAVEPENDRAW>(WAVEPEN_QUICKDRAW);
-    if (!init || !quit || !getCaps || !draw || !quickDraw) ADD_FAILURE() << "an entry is missing";
-    if (init) {
-      EXPECT_EQ(init(), DRAWERR_OK);
-    }
+    if (!ok()) return;
+    EXPECT_EQ(init(), DRAWERR_OK);
   }
   ~WavePen() {
-    if (!module_) return;
-    if (quit) quit();
-    FreeLibrary(module_);
+    if (ok()) quit();
   }
   WavePen(const WavePen&) = delete;
   WavePen& operator=(const WavePen&) = delete;
-  bool ok() const { return module_ && init && quit && getCaps && draw && quickDraw; }
+  bool ok() const { return module_.loaded() && init && quit && getCaps && draw && quickDraw; }
 
   DRAWERR Draw(bool quick, HDC hdc, RECT rc, PAVISTREAM s, LONG start, LONG count, BOOL left = TRUE, BOOL right = TRUE,
                BOOL merge = FALSE) {
     return (quick ? quickDraw : draw)(hdc, &rc, s, start, count, left, right, merge);
   }
 
-  LPFNWAVEPENINIT init = nullptr;
-  LPFNWAVEPENQUIT quit = nullptr;
-  LPFNWAVEPENGETCAPS getCaps = nullptr;
-  LPFNWAVEPENDRAW draw = nullptr;
-  LPFNWAVEPENDRAW quickDraw = nullptr;
-
  private:
-  template <class Fn>
-  Fn Entry(const char* name) {
-    return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(module_, name)));
-  }
-  HINSTANCE module_ = nullptr;
+  drawtest::LoadedModule module_{"WAVEPEN.DLL"};
+
+ public:
+  LPFNWAVEPENINIT init = module_.Entry<LPFNWAVEPENINIT>(WAVEPEN_INIT);
+  LPFNWAVEPENQUIT quit = module_.Entry<LPFNWAVEPENQUIT>(WAVEPEN_QUIT);
+  LPFNWAVEPENGETCAPS getCaps = module_.Entry<LPFNWAVEPENGETCAPS>(WAVEPEN_GETCAPS);
+  LPFNWAVEPENDRAW draw = module_.Entry<LPFNWAVEPENDRAW>(WAVEPEN_DRAW);
+  LPFNWAVEPENDRAW quickDraw = module_.Entry<LPFNWAVEPENDRAW>(WAVEPEN_QUICKDRAW);
 };
 
 // A PCM stream in memory. Samples come from a function of (frame, channel): 0..255 for 8 bits,
