@@ -1,0 +1,10 @@
+#include "platform/avifile/hooks.h"
+
+namespace kv::hooks {
+
+AviHooks& Avi() {
+  static AviHooks h;
+  return h;
+}
+
+}  // namespace kv::hooks
