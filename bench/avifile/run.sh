@@ -12,21 +12,18 @@ ffmpeg -v error -f lavfi -i testsrc=size=640x480:rate=30 -f lavfi -i sine=freque
   -t 7.2 -ac 2 -c:v rawvideo -pix_fmt bgr24 -c:a pcm_s16le "$work/in.avi"
 echo "input: $(du -m "$work/in.avi" | cut -f1) MB"
 
-now() { date +%s.%N; }
-# The best of three runs of a command, each writing a fresh output.
+# The best of three runs of a whole process, each writing a fresh output; in seconds.
 best() {
-  local best=""
+  local best=0
   for _ in 1 2 3; do
     rm -f "$work/out.avi"
     local t0 t1
-    t0=$(now)
+    t0=$(date +%s%N)
     "$@" > "$work/last.txt" 2>&1
-    t1=$(now)
-    local t
-    t=$(echo "$t1 - $t0" | bc -l)
-    if [ -z "$best" ] || [ "$(echo "$t < $best" | bc -l)" = 1 ]; then best=$t; fi
+    t1=$(date +%s%N)
+    if [ "$best" -eq 0 ] || [ $((t1 - t0)) -lt "$best" ]; then best=$((t1 - t0)); fi
   done
-  echo "$best"
+  awk -v ns="$best" 'BEGIN { printf "%.3f", ns / 1e9 }'
 }
 
 dd_time=$(best dd if="$work/in.avi" of="$work/out.avi" bs=1M)
@@ -35,8 +32,9 @@ our_time=$(best "$bin/avifile_save_bench" "$work/in.avi" "$work/out.avi")
 echo "our save: $(cat "$work/last.txt")"
 echo "frames: $(ffprobe -v error -count_frames -select_streams v:0 -show_entries stream=nb_read_frames -of csv=p=0 "$work/out.avi")" \
   "(input $(ffprobe -v error -count_frames -select_streams v:0 -show_entries stream=nb_read_frames -of csv=p=0 "$work/in.avi"))"
-printf "dd %.3f s, ffmpeg -c copy %.3f s, ours %.3f s\n" "$dd_time" "$ff_time" "$our_time"
-printf "speed against dd: %.0f%% (target at least 60%%); against ffmpeg: %.2fx (target above 1)\n" \
-  "$(echo "100 * $dd_time / $our_time" | bc -l)" "$(echo "$ff_time / $our_time" | bc -l)"
+awk -v dd="$dd_time" -v ff="$ff_time" -v ours="$our_time" 'BEGIN {
+  printf "dd %.3f s, ffmpeg -c copy %.3f s, ours %.3f s\n", dd, ff, ours
+  printf "speed against dd: %.0f%% (target at least 60%%); against ffmpeg: %.2fx (target above 1)\n", 100 * dd / ours, ff / ours
+}'
 
 "$bin/avifile_edit_bench" "$work"
