@@ -134,7 +134,8 @@ STDMETHODIMP CSequenceStream::Read(LONG lStart, LONG, LPVOID lpBuffer, LONG cbBu
   if (plBytes) *plBytes = 0;
   if (plSamples) *plSamples = 0;
   if (!IsVideo() || !dib) return AVIERR_OK;
-  if (FileOf(lStart).empty()) return AVIERR_OK;  // no such frame
+  if (files.empty() && !dib->BitmapInfo()) return AVIERR_OK;  // a new stream without a format
+  if (FileOf(lStart).empty()) return AVIERR_OK;               // no such frame
   if (lStart != current) {
     HRESULT hr = LoadFrame(lStart);
     if (FAILED(hr)) return hr;
