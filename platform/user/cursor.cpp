@@ -1,0 +1,124 @@
+// Cursors and icons: the stock shapes (IDC_*, IDI_*) and those of a module's resources, as small
+// handles; the current cursor, ShowCursor's count, and the presenter's shape.
+#include <memory>
+#include <string>
+
+#include "platform/kernel/handle_table.h"
+#include "platform/kernel/resource.h"
+#include "platform/screen/presenter/presenter.h"
+#include "platform/user/hooks.h"
+#include "platform/user/wm.h"
+
+namespace kv::user {
+namespace {
+
+struct CursorObject {
+  bool icon = false;
+  int stockId = 0;  // IDC_* / IDI_* number, 0 for a module's
+  HINSTANCE instance = nullptr;
+  std::string name;  // a module's resource name ("#n" for numbers)
+};
+
+struct Cursors {
+  kv::HandleTable<CursorObject> table;
+  HCURSOR current = nullptr;
+  int showCount = 0;
+};
+
+Cursors& K() {
+  static Cursors* c = new Cursors;
+  return *c;
+}
+
+std::string Key(LPCSTR name) {
+  return IS_INTRESOURCE(name) ? "#" + std::to_string((uintptr_t)name) : std::string(name);
+}
+
+HANDLE Find(bool icon, int stockId, HINSTANCE inst, const std::string& name) {
+  HANDLE found = nullptr;
+  K().table.ForEach([&](uint32_t h, CursorObject& o) {
+    if (!found && o.icon == icon && o.stockId == stockId && o.instance == inst && o.name == name)
+      found = WordToHandle<HANDLE>(h);
+  });
+  return found;
+}
+
+HANDLE Make(bool icon, int stockId, HINSTANCE inst, const std::string& name) {
+  if (HANDLE h = Find(icon, stockId, inst, name)) return h;
+  auto o = std::make_unique<CursorObject>();
+  o->icon = icon;
+  o->stockId = stockId;
+  o->instance = inst;
+  o->name = name;
+  return WordToHandle<HANDLE>(K().table.Insert(std::move(o)));
+}
+
+bool IsStockCursorId(uintptr_t id) { return (id >= 32512 && id <= 32516) || (id >= 32640 && id <= 32645); }
+bool IsStockIconId(uintptr_t id) { return id >= 32512 && id <= 32516; }
+
+HANDLE Load(HINSTANCE inst, LPCSTR name, bool icon) {
+  if (!name) return nullptr;
+  if (!inst) {
+    uintptr_t id = (uintptr_t)name;
+    if (!IS_INTRESOURCE(name) || !(icon ? IsStockIconId(id) : IsStockCursorId(id))) return nullptr;
+    return Make(icon, (int)id, nullptr, "");
+  }
+  if (!FindResource(inst, name, icon ? RT_GROUP_ICON : RT_GROUP_CURSOR) &&
+      !FindResource(inst, name, icon ? RT_ICON : RT_CURSOR))
+    return nullptr;
+  return Make(icon, 0, inst, Key(name));
+}
+
+}  // namespace
+
+HCURSOR StockCursor(LPCSTR id) { return (HCURSOR)Load(nullptr, id, false); }
+
+HCURSOR CurrentCursor() { return K().current; }
+bool CursorShown() { return K().showCount >= 0; }
+
+int StockCursorId(HCURSOR hcur) {
+  CursorObject* o = K().table.Get(HandleToWord(hcur));
+  return o && !o->icon ? o->stockId : 0;
+}
+
+}  // namespace kv::user
+
+using namespace kv::user;
+
+HCURSOR LoadCursor(HINSTANCE inst, LPCSTR name) { return (HCURSOR)Load(inst, name, false); }
+
+HICON LoadIcon(HINSTANCE inst, LPCSTR name) { return (HICON)Load(inst, name, true); }
+
+HCURSOR SetCursor(HCURSOR cur) {
+  HCURSOR old = K().current;
+  if (cur && !K().table.Get(HandleToWord(cur))) cur = nullptr;
+  K().current = cur;
+  NotifyCursor(cur);
+  int id = StockCursorId(cur);
+  kv::screen::SetPresenterCursor(cur ? (id ? id : 32512) : 0, CursorShown());
+  return old;
+}
+
+HCURSOR GetCursor(void) { return K().current; }
+
+int ShowCursor(BOOL show) {
+  K().showCount += show ? 1 : -1;
+  int id = StockCursorId(K().current);
+  kv::screen::SetPresenterCursor(K().current ? (id ? id : 32512) : 0, CursorShown());
+  return K().showCount;
+}
+
+BOOL DestroyCursor(HCURSOR cur) {
+  CursorObject* o = K().table.Get(HandleToWord(cur));
+  if (!o || o->icon || o->stockId) return FALSE;
+  if (K().current == cur) K().current = nullptr;
+  K().table.Remove(HandleToWord(cur));
+  return TRUE;
+}
+
+BOOL DestroyIcon(HICON icon) {
+  CursorObject* o = K().table.Get(HandleToWord(icon));
+  if (!o || !o->icon || o->stockId) return FALSE;
+  K().table.Remove(HandleToWord(icon));
+  return TRUE;
+}
