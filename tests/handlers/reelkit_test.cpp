@@ -339,7 +339,7 @@ TEST(ReelkitFile, BadFilesFailWithTheirCodes) {
     HRESULT result;
   };
   const Case cases[] = {
-      {"good.flm", with(pixels, Trailer(3, 0, 2, 2, 0)), AVIERR_OK},
+      {"100%s%n%d.flm", with(pixels, Trailer(3, 0, 2, 2, 0)), AVIERR_OK},  // a name is never a format
       {"negative-frames.flm", with(pixels, Trailer(-1, 0, 2, 2, 0)), AVIERR_BADFORMAT},
       {"negative-width.flm", with(pixels, Trailer(1, 0, -2, 2, 0)), AVIERR_BADFORMAT},
       {"negative-leading.flm", with(pixels, Trailer(1, 0, 2, 2, -3)), AVIERR_BADFORMAT},
@@ -358,6 +358,24 @@ TEST(ReelkitFile, BadFilesFailWithTheirCodes) {
     if (c.result == AVIERR_OK) EXPECT_EQ(v.frames, 3) << c.name;
   }
   PAVIFILE f = nullptr;
+  ASSERT_EQ(AVIFileOpen(&f, (dir / "100%s%n%d.flm").c_str(), OF_READ, nullptr), AVIERR_OK);
+  PAVISTREAM s = nullptr;
+  ASSERT_EQ(AVIFileGetStream(f, &s, 0, 0), AVIERR_OK);
+  AVISTREAMINFO si{};
+  AVIStreamInfo(s, &si, sizeof si);
+  EXPECT_STREQ(si.szName, "Adobe Film Strip: 100%s%n%d.flm");
+  AVIStreamRelease(s);
+  AVIFileRelease(f);
+  // A long name is cut to the stream name's field.
+  const std::string longName = std::string(100, 'n') + ".flm";
+  kv::test::WriteBytes(dir / longName, cases[0].bytes);
+  ASSERT_EQ(AVIFileOpen(&f, (dir / longName).c_str(), OF_READ, nullptr), AVIERR_OK);
+  ASSERT_EQ(AVIFileGetStream(f, &s, 0, 0), AVIERR_OK);
+  AVIStreamInfo(s, &si, sizeof si);
+  EXPECT_EQ(std::string(si.szName), "Adobe Film Strip: " + std::string(63 - 18, 'n'));
+  AVIStreamRelease(s);
+  AVIFileRelease(f);
+
   EXPECT_EQ(AVIFileOpen(&f, (dir / "missing.flm").c_str(), OF_READ, &kFilmStrip), AVIERR_FILEOPEN);
   EXPECT_EQ(AVIFileOpen(&f, (dir / "no-folder/new.flm").c_str(), OF_CREATE | OF_WRITE, nullptr), AVIERR_FILEOPEN);
   EXPECT_EQ(f, nullptr);

@@ -10,6 +10,13 @@
 
 namespace {
 
+// The names of the rule's cases seed its fuzzer.
+void WriteSeed(size_t index, const std::string& name) {
+  std::filesystem::path dir = std::filesystem::path(KV_FUZZ_SEED_DIR) / "seqname";
+  std::filesystem::create_directories(dir);
+  kv::test::WriteBytes((dir / ("case" + std::to_string(index))).string(), {name.begin(), name.end()});
+}
+
 TEST(SequenceNaming, Rule) {
   struct Case {
     const char* name;
@@ -38,6 +45,7 @@ TEST(SequenceNaming, Rule) {
       {"/x:y\\z12.tga", AVIERR_OK, "/x:y\\z", ".tga", 2, 1, "/x:y\\z01.tga"},
   };
   for (const Case& c : cases) {
+    WriteSeed(size_t(&c - cases), c.name);
     SequenceName seq;
     ASSERT_EQ(BuildNamePattern(c.name, seq), c.result) << c.name;
     if (c.result != AVIERR_OK) continue;
