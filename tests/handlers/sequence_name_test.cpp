@@ -35,10 +35,10 @@ TEST(SequenceNaming, Rule) {
       {"ABCDE1234.BMP", AVIERR_OK, "ABCDE", ".BMP", 4, 12, "ABCDE0012.BMP"},
       {"0001.tga", AVIERR_OK, "", ".tga", 4, 2, "0002.tga"},
       {"scan123456789.tif", AVIERR_OK, "scan", ".tif", 9, 7, "scan000000007.tif"},
-      {"scan1234567890.tif", AVIERR_ERROR},  // a number past 32 bits
-      {"README", AVIERR_ERROR},
-      {"/a.b/README", AVIERR_ERROR},  // a dot in a folder is no extension
-      {"/clips/.bmp", AVIERR_ERROR},
+      {"scan1234567890.tif", AVIERR_ERROR, nullptr, nullptr, 0, 0, nullptr},  // a number past 32 bits
+      {"README", AVIERR_ERROR, nullptr, nullptr, 0, 0, nullptr},
+      {"/a.b/README", AVIERR_ERROR, nullptr, nullptr, 0, 0, nullptr},  // a dot in a folder is no extension
+      {"/clips/.bmp", AVIERR_ERROR, nullptr, nullptr, 0, 0, nullptr},
       {"/clips/frame.x.12.pcx", AVIERR_OK, "/clips/frame.x.", ".pcx", 2, 3, "/clips/frame.x.03.pcx"},
       // Names are never formats: '%' is a character like any other.
       {"/100%/A%s%n%d007.BMP", AVIERR_OK, "/100%/A%s%n%d", ".BMP", 3, 8, "/100%/A%s%n%d008.BMP"},
