@@ -113,7 +113,9 @@ TEST(SequenceNaming, Scan) {
     std::vector<std::string> want;
     for (const std::string& f : c.frames) want.push_back(dir / f);
     EXPECT_EQ(found, want) << c.what;
-    if (!want.empty()) EXPECT_EQ(first, c.first) << c.what;
+    if (!want.empty()) {
+      EXPECT_EQ(first, c.first) << c.what;
+    }
   }
 }
 
