@@ -28,7 +28,9 @@ struct NewSequence {
     si.fccType = streamtypeVIDEO;
     EXPECT_EQ(file->CreateStream(&stream, &si), AVIERR_OK);
     BITMAPINFOHEADER bih{40, w, h, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
-    if (stream) EXPECT_EQ(stream->SetFormat(0, &bih, sizeof bih), AVIERR_OK);
+    if (stream) {
+      EXPECT_EQ(stream->SetFormat(0, &bih, sizeof bih), AVIERR_OK);
+    }
   }
   ~NewSequence() {
     if (stream) stream->Release();
@@ -97,9 +99,7 @@ TEST(SequencePeers, FFmpegReadsTheSequencesAVISaveWrites) {
     ASSERT_EQ(SaveVideo(source, first), AVIERR_OK) << ext;
     EXPECT_TRUE(std::filesystem::exists(dir / ("out002." + std::string(ext)))) << ext;
     EXPECT_FALSE(std::filesystem::exists(dir / ("out003." + std::string(ext)))) << ext;
-    // The imaging layer writes TGA rows top first under a bottom-left origin, so FFmpeg, which
-    // follows the origin, sees those frames upside down; they come back right through AVIFile.
-    if (std::string(ext) != "tga") EXPECT_TRUE(PeerRgb("-i " + Quote(dir / "out%03d.") + ext) == want) << ext;
+    EXPECT_TRUE(PeerRgb("-i " + Quote(dir / "out%03d.") + ext) == want) << ext;
     EXPECT_TRUE(ReadVideoFile(first).rgb == want) << ext;
   }
 }
