@@ -151,7 +151,8 @@ class Parser {
       } else if (c.id == kStrn) {
         Bytes name;
         if (FAILED(hr = riff_.ReadBody(c, kMaxHeaderChunk, name))) return hr;
-        size_t n = std::min({name.size(), sizeof info.szName - 1, strnlen(reinterpret_cast<char*>(name.data()), name.size())});
+        size_t n =
+            std::min({name.size(), sizeof info.szName - 1, strnlen(reinterpret_cast<char*>(name.data()), name.size())});
         std::memcpy(info.szName, name.data(), n);
         info.szName[n] = 0;
       } else if (c.id == kIndx) {

@@ -16,8 +16,8 @@ inline constexpr size_t kMaxStreams = 100;
 
 // The main header ('avih'), in file order.
 struct MainAviHeader {
-  DWORD dwMicroSecPerFrame, dwMaxBytesPerSec, dwPaddingGranularity, dwFlags, dwTotalFrames, dwInitialFrames,
-      dwStreams, dwSuggestedBufferSize, dwWidth, dwHeight, dwReserved[4];
+  DWORD dwMicroSecPerFrame, dwMaxBytesPerSec, dwPaddingGranularity, dwFlags, dwTotalFrames, dwInitialFrames, dwStreams,
+      dwSuggestedBufferSize, dwWidth, dwHeight, dwReserved[4];
 };
 static_assert(sizeof(MainAviHeader) == 56);
 

@@ -31,7 +31,9 @@ class Out {
     U32(static_cast<uint32_t>(v));
     U32(static_cast<uint32_t>(v >> 32));
   }
-  void Raw(const void* p, size_t n) { bytes.insert(bytes.end(), static_cast<const uint8_t*>(p), static_cast<const uint8_t*>(p) + n); }
+  void Raw(const void* p, size_t n) {
+    bytes.insert(bytes.end(), static_cast<const uint8_t*>(p), static_cast<const uint8_t*>(p) + n);
+  }
   void Zeros(size_t n) { bytes.insert(bytes.end(), n, 0); }
   // Starts a chunk (or a list with its type); End fills in its size.
   size_t Begin(FOURCC id, FOURCC form = 0) {
@@ -71,14 +73,14 @@ Bytes AviWriter::BuildHeader(const std::vector<WriterStream>& streams) const {
     seconds = std::max(seconds, static_cast<double>(samples) * s.info->dwScale / std::max<DWORD>(s.info->dwRate, 1));
   }
   if (video) {
-    avih.dwMicroSecPerFrame = static_cast<DWORD>(
-        std::min<uint64_t>(uint64_t{video->info->dwScale} * 1000000 / std::max<DWORD>(video->info->dwRate, 1), 0xFFFFFFFF));
+    avih.dwMicroSecPerFrame = static_cast<DWORD>(std::min<uint64_t>(
+        uint64_t{video->info->dwScale} * 1000000 / std::max<DWORD>(video->info->dwRate, 1), 0xFFFFFFFF));
     if (video->format->size() >= sizeof(BITMAPINFOHEADER)) {
       avih.dwWidth = static_cast<DWORD>(Bih(*video->format).biWidth);
       avih.dwHeight = static_cast<DWORD>(std::abs(Bih(*video->format).biHeight));
     }
-    avih.dwTotalFrames = static_cast<DWORD>(odml_ && videoIndex < per_.size() ? per_[videoIndex].samplesInFirst
-                                                                               : video->info->dwLength);
+    avih.dwTotalFrames =
+        static_cast<DWORD>(odml_ && videoIndex < per_.size() ? per_[videoIndex].samplesInFirst : video->info->dwLength);
   }
   avih.dwMaxBytesPerSec =
       seconds > 0 ? static_cast<DWORD>(std::min(static_cast<double>(totalBytes_) / seconds, 4294967295.0)) : 0;
@@ -94,7 +96,8 @@ Bytes AviWriter::BuildHeader(const std::vector<WriterStream>& streams) const {
     size_t strl = o.Begin(kLIST, mmioFOURCC('s', 't', 'r', 'l'));
     at = o.Begin(mmioFOURCC('s', 't', 'r', 'h'));
     DWORD handler = si.fccHandler;
-    if (si.fccType == streamtypeVIDEO && format.size() >= sizeof(BITMAPINFOHEADER) && Bih(format).biCompression > BI_BITFIELDS)
+    if (si.fccType == streamtypeVIDEO && format.size() >= sizeof(BITMAPINFOHEADER) &&
+        Bih(format).biCompression > BI_BITFIELDS)
       handler = handler ? handler : Bih(format).biCompression;
     o.U32(si.fccType);
     o.U32(handler);
@@ -208,8 +211,9 @@ HRESULT AviWriter::Append(size_t n, FOURCC ckid, const void* data, uint32_t size
   p.segment.push_back({pos_ + 8, size, key});
   p.segmentSamples += samples;
   totalBytes_ += size;
-  if (!odml_) idx1_.push_back({ckid, key ? static_cast<uint32_t>(AVIIF_KEYFRAME) : 0u,
-                               static_cast<uint32_t>(pos_ - (moviPos_ + 8)), size});
+  if (!odml_)
+    idx1_.push_back(
+        {ckid, key ? static_cast<uint32_t>(AVIIF_KEYFRAME) : 0u, static_cast<uint32_t>(pos_ - (moviPos_ + 8)), size});
   if (dataOffset) *dataOffset = pos_ + 8;
   pos_ += need;
   if (n != lastStream_) ++switches_;

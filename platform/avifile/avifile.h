@@ -211,8 +211,9 @@ struct IAVIStream : IUnknown {
   STDMETHOD(ReadFormat)(LONG lPos, LPVOID lpFormat, LONG* lpcbFormat) PURE;
   STDMETHOD(SetFormat)(LONG lPos, LPVOID lpFormat, LONG cbFormat) PURE;
   STDMETHOD(Read)(LONG lStart, LONG lSamples, LPVOID lpBuffer, LONG cbBuffer, LONG* plBytes, LONG* plSamples) PURE;
-  STDMETHOD(Write)(LONG lStart, LONG lSamples, LPVOID lpBuffer, LONG cbBuffer, DWORD dwFlags, LONG* plSampWritten,
-                   LONG* plBytesWritten) PURE;
+  STDMETHOD(Write)
+  (LONG lStart, LONG lSamples, LPVOID lpBuffer, LONG cbBuffer, DWORD dwFlags, LONG* plSampWritten,
+   LONG* plBytesWritten) PURE;
   STDMETHOD(Delete)(LONG lStart, LONG lSamples) PURE;
   STDMETHOD(ReadData)(DWORD fcc, LPVOID lp, LONG* lpcb) PURE;
   STDMETHOD(WriteData)(DWORD fcc, LPVOID lp, LONG cb) PURE;
@@ -285,8 +286,8 @@ KVAPI HRESULT AVIStreamReadData(PAVISTREAM pavi, DWORD fcc, LPVOID lp, LONG* lpc
 KVAPI HRESULT AVIStreamWriteData(PAVISTREAM pavi, DWORD fcc, LPVOID lp, LONG cb);
 KVAPI HRESULT AVIStreamRead(PAVISTREAM pavi, LONG lStart, LONG lSamples, LPVOID lpBuffer, LONG cbBuffer, LONG* plBytes,
                             LONG* plSamples);
-KVAPI HRESULT AVIStreamWrite(PAVISTREAM pavi, LONG lStart, LONG lSamples, LPVOID lpBuffer, LONG cbBuffer,
-                             DWORD dwFlags, LONG* plSampWritten, LONG* plBytesWritten);
+KVAPI HRESULT AVIStreamWrite(PAVISTREAM pavi, LONG lStart, LONG lSamples, LPVOID lpBuffer, LONG cbBuffer, DWORD dwFlags,
+                             LONG* plSampWritten, LONG* plBytesWritten);
 KVAPI LONG AVIStreamStart(PAVISTREAM pavi);   // -1 on failure
 KVAPI LONG AVIStreamLength(PAVISTREAM pavi);  // -1 on failure
 // The start of a sample in milliseconds. Streams under 1000 samples a second round up, so that
@@ -302,10 +303,10 @@ KVAPI HRESULT AVIStreamEndStreaming(PAVISTREAM pavi);
 
 #define AVIStreamEnd(pavi) (AVIStreamStart(pavi) + AVIStreamLength(pavi))
 #define AVIStreamNextSample(pavi, l) AVIStreamFindSample(pavi, (l) + 1, FIND_NEXT | FIND_ANY)
-#define AVIStreamPrevSample(pavi, l) AVIStreamFindSample(pavi, (l) - 1, FIND_PREV | FIND_ANY)
+#define AVIStreamPrevSample(pavi, l) AVIStreamFindSample(pavi, (l)-1, FIND_PREV | FIND_ANY)
 #define AVIStreamNearestSample(pavi, l) AVIStreamFindSample(pavi, l, FIND_PREV | FIND_ANY)
 #define AVIStreamNextKeyFrame(pavi, l) AVIStreamFindSample(pavi, (l) + 1, FIND_NEXT | FIND_KEY)
-#define AVIStreamPrevKeyFrame(pavi, l) AVIStreamFindSample(pavi, (l) - 1, FIND_PREV | FIND_KEY)
+#define AVIStreamPrevKeyFrame(pavi, l) AVIStreamFindSample(pavi, (l)-1, FIND_PREV | FIND_KEY)
 #define AVIStreamNearestKeyFrame(pavi, l) AVIStreamFindSample(pavi, l, FIND_PREV | FIND_KEY)
 #define AVIStreamIsKeyFrame(pavi, l) (AVIStreamNearestKeyFrame(pavi, l) == (l))
 #define AVIStreamFormatSize(pavi, lPos, plSize) AVIStreamReadFormat(pavi, lPos, NULL, plSize)

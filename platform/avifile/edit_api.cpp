@@ -47,8 +47,7 @@ HRESULT EditStreamCopy(PAVISTREAM pavi, LONG* plStart, LONG* plLength, PAVISTREA
   return hr;
 }
 
-HRESULT EditStreamPaste(PAVISTREAM pavi, LONG* plPos, LONG* plLength, PAVISTREAM pstream, LONG lStart,
-                        LONG lLength) {
+HRESULT EditStreamPaste(PAVISTREAM pavi, LONG* plPos, LONG* plLength, PAVISTREAM pstream, LONG lStart, LONG lLength) {
   if (plLength) *plLength = 0;
   PAVIEDITSTREAM edit = editOf(pavi);
   if (!edit) return AVIERR_UNSUPPORTED;

@@ -34,8 +34,8 @@ HRESULT EditStream::Create(PAVISTREAM source, PAVISTREAM* out) {
     e->info_.dwStart = 0;
     e->info_.dwEditCount = 0;
     e->typed_ = true;
-    e->tree_ = SegmentTree::Of({std::make_shared<SegmentSource>(source), static_cast<LONG>(si.dwStart),
-                                static_cast<LONG>(si.dwLength)});
+    e->tree_ = SegmentTree::Of(
+        {std::make_shared<SegmentSource>(source), static_cast<LONG>(si.dwStart), static_cast<LONG>(si.dwLength)});
   }
   e->AddRef();
   *out = static_cast<IAVIStream*>(e);

@@ -74,7 +74,7 @@ class EditStream final : public StreamDefaults, public IAVIEditStream, public IK
 
   std::atomic<ULONG> refs_{0};
   AVISTREAMINFO info_{};
-  Bytes format_;       // the stream's own format: its first source's
+  Bytes format_;        // the stream's own format: its first source's
   bool typed_ = false;  // false until an empty stream gets its first paste
   SegmentTree tree_;
 };

@@ -14,9 +14,15 @@ namespace kv::avi {
 HRESULT FileIo::Open(const std::string& path, Mode mode, std::shared_ptr<FileIo>& out) {
   int flags = O_CLOEXEC;
   switch (mode) {
-    case kRead: flags |= O_RDONLY; break;
-    case kReadWrite: flags |= O_RDWR; break;
-    case kCreate: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
+    case kRead:
+      flags |= O_RDONLY;
+      break;
+    case kReadWrite:
+      flags |= O_RDWR;
+      break;
+    case kCreate:
+      flags |= O_RDWR | O_CREAT | O_TRUNC;
+      break;
   }
   int fd = ::open(path.c_str(), flags, 0666);
   if (fd < 0) return AVIERR_FILEOPEN;
@@ -55,7 +61,8 @@ bool FileIo::WriteAt(uint64_t offset, const iovec* pieces, int count) {
   std::vector<iovec> left(pieces, pieces + count);
   size_t first = 0;
   while (first < left.size()) {
-    ssize_t put = ::pwritev(fd_, left.data() + first, static_cast<int>(left.size() - first), static_cast<off_t>(offset));
+    ssize_t put =
+        ::pwritev(fd_, left.data() + first, static_cast<int>(left.size() - first), static_cast<off_t>(offset));
     if (put < 0 && errno == EINTR) continue;
     if (put <= 0) return false;
     offset += static_cast<uint64_t>(put);

@@ -51,8 +51,7 @@ HRESULT CheckVideoFormat(Bytes& format) {
         return AVIERR_BADFORMAT;
       break;
   }
-  if (bih.biClrUsed > 256 || (bih.biBitCount <= 8 && bih.biClrUsed > (1u << bih.biBitCount)))
-    return AVIERR_BADFORMAT;
+  if (bih.biClrUsed > 256 || (bih.biBitCount <= 8 && bih.biClrUsed > (1u << bih.biBitCount))) return AVIERR_BADFORMAT;
   if (DibImageBytes(bih) > kMaxFrameBytes) return AVIERR_BADFORMAT;
   size_t table = static_cast<size_t>(ColorEntries(bih)) * sizeof(RGBQUAD);
   if (format.size() < tableAt + table) format.resize(tableAt + table, 0);

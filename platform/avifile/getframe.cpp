@@ -2,9 +2,9 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/avifile/codec_bridge.h"
 #include "platform/avifile/edit_stream.h"
 #include "platform/avifile/stream_util.h"
-#include "platform/codec/codec.h"
 
 namespace kv::avi {
 namespace {
@@ -92,8 +92,7 @@ class FrameReader final : public IGetFrame {
     if (!ReadWholeFormat(source, pos, format) || format.size() < sizeof(BITMAPINFOHEADER)) return false;
     if (source != source_ || format != format_) {
       SetSource(nullptr);
-      decoder_ = codec::FrameDecoder::Open(reinterpret_cast<const BITMAPINFOHEADER*>(format.data()), format.size(),
-                                           want24_);
+      decoder_ = OpenDecoder(reinterpret_cast<const BITMAPINFOHEADER*>(format.data()), format.size(), want24_);
       if (!decoder_) return false;
       const BITMAPINFOHEADER* head = decoder_->Output();
       const size_t total = decoder_->OutputSize();

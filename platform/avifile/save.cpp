@@ -5,10 +5,10 @@
 #include <memory>
 #include <vector>
 
+#include "platform/avifile/codec_bridge.h"
 #include "platform/avifile/edit_stream.h"
 #include "platform/avifile/finish.h"
 #include "platform/avifile/stream_util.h"
-#include "platform/codec/codec.h"
 
 namespace kv::avi {
 namespace {
@@ -97,7 +97,7 @@ struct Plan {
 
 HRESULT openEncoder(Plan& p) {
   auto* head = reinterpret_cast<const BITMAPINFOHEADER*>(p.encoderInput.data());
-  p.encoder = codec::FrameEncoder::Open(p.compressor, head, p.encoderInput.size(), p.quality, p.keyEvery);
+  p.encoder = OpenEncoder(p.compressor, head, p.encoderInput.size(), p.quality, p.keyEvery);
   return p.encoder ? AVIERR_OK : AVIERR_NOCOMPRESSOR;
 }
 
@@ -112,7 +112,8 @@ HRESULT prepare(Plan& p, const AVICOMPRESSOPTIONS* opts, LONG interleave, const 
   if (p.info.fccType == streamtypeAUDIO) {
     if (own.size() < sizeof(WAVEFORMAT) || !p.info.dwSampleSize) return AVIERR_BADFORMAT;
     if (opts && opts->lpFormat && opts->cbFormat >= sizeof(WAVEFORMAT)) {
-      Bytes wanted(static_cast<const uint8_t*>(opts->lpFormat), static_cast<const uint8_t*>(opts->lpFormat) + opts->cbFormat);
+      Bytes wanted(static_cast<const uint8_t*>(opts->lpFormat),
+                   static_cast<const uint8_t*>(opts->lpFormat) + opts->cbFormat);
       if (!(AudioKeyOf(wanted) == AudioKeyOf(own))) return AVIERR_UNSUPPORTED;  // no audio conversion here
     }
     p.num = p.info.dwRate;
@@ -133,14 +134,15 @@ HRESULT prepare(Plan& p, const AVICOMPRESSOPTIONS* opts, LONG interleave, const 
   p.mode = wanted == 0 || wanted == kDIB ? Mode::kDecode : Mode::kEncode;
   // Frames whose formats differ all become 24-bit; a uniform stream keeps its depth where it can.
   const bool want24 = !uniform || p.mode == Mode::kEncode;
-  p.frames = AVIStreamGetFrameOpen(p.src, want24 ? reinterpret_cast<LPBITMAPINFOHEADER>(AVIGETFRAMEF_BESTDISPLAYFMT)
-                                                 : nullptr);
+  p.frames = AVIStreamGetFrameOpen(
+      p.src, want24 ? reinterpret_cast<LPBITMAPINFOHEADER>(AVIGETFRAMEF_BESTDISPLAYFMT) : nullptr);
   if (!p.frames) return AVIERR_NOCOMPRESSOR;
   auto* first = static_cast<const BITMAPINFOHEADER*>(AVIStreamGetFrame(p.frames, p.pos));
   if (!first) return AVIERR_COMPRESSOR;
   const size_t headerBytes = first->biSize + ColorEntries(*first) * sizeof(RGBQUAD);
   Bytes header(reinterpret_cast<const uint8_t*>(first), reinterpret_cast<const uint8_t*>(first) + headerBytes);
   p.info.fccHandler = kDIB;
+  p.info.dwSampleSize = 0;  // one frame a sample, whatever size the source's frames had
   if (p.mode == Mode::kDecode) {
     p.format = std::move(header);
     return AVIERR_OK;
@@ -256,7 +258,8 @@ HRESULT saveInto(PAVIFILE file, AVISAVECALLBACK callback, int n, PAVISTREAM* str
   LONG interleave = 0;
   for (int i = 0; i < n; ++i) {
     const AVICOMPRESSOPTIONS* o = options ? options[i] : nullptr;
-    if (o && (o->dwFlags & AVICOMPRESSF_INTERLEAVE)) interleave = std::max<LONG>(1, static_cast<LONG>(o->dwInterleaveEvery));
+    if (o && (o->dwFlags & AVICOMPRESSF_INTERLEAVE))
+      interleave = std::max<LONG>(1, static_cast<LONG>(o->dwInterleaveEvery));
   }
   const AVISTREAMINFO* video = nullptr;
   AVISTREAMINFO videoInfo;
@@ -280,8 +283,7 @@ HRESULT saveInto(PAVIFILE file, AVISAVECALLBACK callback, int n, PAVISTREAM* str
       si.rcFrame = {0, 0, Bih(p->format).biWidth, std::abs(Bih(p->format).biHeight)};
     HRESULT hr = file->CreateStream(&p->dst, &si);
     if (FAILED(hr)) return hr;
-    if (!p->format.empty() &&
-        FAILED(hr = p->dst->SetFormat(0, p->format.data(), static_cast<LONG>(p->format.size()))))
+    if (!p->format.empty() && FAILED(hr = p->dst->SetFormat(0, p->format.data(), static_cast<LONG>(p->format.size()))))
       return hr;
     AVISTREAMINFO created;
     p->dstStart = StreamInfoOf(p->dst, created) ? static_cast<LONG>(created.dwStart) : 0;

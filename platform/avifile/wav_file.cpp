@@ -97,8 +97,8 @@ STDMETHODIMP WavStream::Read(LONG lStart, LONG lSamples, LPVOID lpBuffer, LONG c
   return ReadIndexed(file_->Io(), index_, 0, lStart, lSamples, lpBuffer, cbBuffer, plBytes, plSamples);
 }
 
-STDMETHODIMP WavStream::Write(LONG lStart, LONG lSamples, LPVOID lpBuffer, LONG cbBuffer, DWORD,
-                              LONG* plSampWritten, LONG* plBytesWritten) {
+STDMETHODIMP WavStream::Write(LONG lStart, LONG lSamples, LPVOID lpBuffer, LONG cbBuffer, DWORD, LONG* plSampWritten,
+                              LONG* plBytesWritten) {
   if (plSampWritten) *plSampWritten = 0;
   if (plBytesWritten) *plBytesWritten = 0;
   if (!file_->Writable()) return AVIERR_READONLY;

@@ -59,7 +59,7 @@ class WavFile final : public FileDefaults, public IKvFinishFile {
   std::shared_ptr<FileIo> io_;
   bool opened_ = false;
   bool finished_ = false;
-  uint64_t dataAt_ = 0;    // where the samples start, once the header is written
+  uint64_t dataAt_ = 0;  // where the samples start, once the header is written
   uint64_t dataBytes_ = 0;
   std::unique_ptr<WavStream> stream_;
 };

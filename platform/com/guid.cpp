@@ -48,7 +48,8 @@ bool parseBraced(const char* s, GUID& g) {
 int StringFromGUID2(REFGUID g, LPSTR sz, int cchMax) {
   if (!sz || cchMax < GUID_STRING_LENGTH + 1) return 0;
   std::snprintf(sz, GUID_STRING_LENGTH + 1, "{%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}", g.Data1, g.Data2,
-                g.Data3, g.Data4[0], g.Data4[1], g.Data4[2], g.Data4[3], g.Data4[4], g.Data4[5], g.Data4[6], g.Data4[7]);
+                g.Data3, g.Data4[0], g.Data4[1], g.Data4[2], g.Data4[3], g.Data4[4], g.Data4[5], g.Data4[6],
+                g.Data4[7]);
   return GUID_STRING_LENGTH + 1;
 }
 

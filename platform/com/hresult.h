@@ -14,12 +14,11 @@ typedef LONG SCODE;
 #define FACILITY_STORAGE 3
 #define FACILITY_ITF 4
 
-#define MAKE_SCODE(sev, fac, code) \
-  ((SCODE)(((uint32_t)(sev) << 31) | ((uint32_t)(fac) << 16) | ((uint32_t)(code))))
+#define MAKE_SCODE(sev, fac, code) ((SCODE)(((uint32_t)(sev) << 31) | ((uint32_t)(fac) << 16) | ((uint32_t)(code))))
 #define MAKE_HRESULT(sev, fac, code) ((HRESULT)MAKE_SCODE(sev, fac, code))
 #define SUCCEEDED(hr) ((HRESULT)(hr) >= 0)
 #define FAILED(hr) ((HRESULT)(hr) < 0)
-#define SCODE_CODE(sc) ((sc) & 0xFFFF)
+#define SCODE_CODE(sc) ((sc)&0xFFFF)
 #define SCODE_FACILITY(sc) (((sc) >> 16) & 0x1FFF)
 #define SCODE_SEVERITY(sc) (((uint32_t)(sc) >> 31) & 0x1)
 #define GetScode(hr) ((SCODE)(hr))

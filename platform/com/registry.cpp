@@ -90,8 +90,8 @@ void RegistryStore::Reset(bool mergeOnFirstUse) {
 
 namespace {
 
-using kv::com::RegKey;
 using kv::com::RegistryStore;
+using kv::com::RegKey;
 
 // Open keys other than HKEY_CLASSES_ROOT, which is handle 1.
 kv::HandleTable<std::shared_ptr<RegKey>>& keys() {

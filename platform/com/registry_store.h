@@ -24,8 +24,7 @@ class RegistryStore {
 
   std::shared_ptr<RegKey> Root();
   // The key below `from` at `path`; created with its parents when `create`, else null when missing.
-  std::shared_ptr<RegKey> Find(const std::shared_ptr<RegKey>& from, const std::vector<std::string>& path,
-                               bool create);
+  std::shared_ptr<RegKey> Find(const std::shared_ptr<RegKey>& from, const std::vector<std::string>& path, bool create);
   void Apply(const std::vector<RegOp>& ops);
   std::mutex& Mutex() { return mutex_; }
 

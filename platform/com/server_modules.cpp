@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-
 #include <filesystem>
 #include <mutex>
 #include <vector>
@@ -91,7 +90,8 @@ HRESULT GetServerClassObject(const std::string& path, REFCLSID rclsid, REFIID ri
   if (!get) {
     HINSTANCE module = LoadLibrary(path.c_str());
     auto code = reinterpret_cast<uintptr_t>(module);
-    if (code <= 32) return code == LOADERR_FILENOTFOUND || code == LOADERR_ACCESSDENIED ? CO_E_DLLNOTFOUND : CO_E_ERRORINDLL;
+    if (code <= 32)
+      return code == LOADERR_FILENOTFOUND || code == LOADERR_ACCESSDENIED ? CO_E_DLLNOTFOUND : CO_E_ERRORINDLL;
     Server server;
     server.path = path;
     server.module = module;
@@ -128,7 +128,8 @@ void FreeUnusedServers() {
     if (!server.canUnloadNow || server.canUnloadNow() != S_OK) continue;
     {
       std::lock_guard lock(s.mutex);
-      auto it = std::find_if(s.loaded.begin(), s.loaded.end(), [&](const Server& x) { return x.module == server.module; });
+      auto it =
+          std::find_if(s.loaded.begin(), s.loaded.end(), [&](const Server& x) { return x.module == server.module; });
       if (it == s.loaded.end()) continue;
       s.loaded.erase(it);
     }

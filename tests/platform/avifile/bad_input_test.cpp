@@ -27,7 +27,7 @@ struct AviParts {
   const char* ckid = "00db";
   bool idx1 = true;
   std::function<Bytes(const AviParts&)> index;  // replaces the idx1 chunk
-  Bytes tail;  // after the RIFF chunk
+  Bytes tail;                                   // after the RIFF chunk
   int64_t riffSize = -1;
 };
 
@@ -86,8 +86,7 @@ std::vector<Case> Cases() {
       // Valid forms, odd ones included.
       {"valid", "avi", avi(same), AVIERR_OK, 3},
       {"no index: the movie data is walked", "avi", avi([](AviParts& p) { p.idx1 = false; }), AVIERR_OK, 3},
-      {"absolute index offsets", "avi",
-       avi([](AviParts& p) {
+      {"absolute index offsets", "avi", avi([](AviParts& p) {
          p.index = [](const AviParts& q) {
            Bytes head = Build([&] {
              AviParts r = q;
@@ -105,29 +104,29 @@ std::vector<Case> Cases() {
          };
        }),
        AVIERR_OK, 3},
-      {"records and junk inside movie data", "avi",
-       avi([](AviParts& p) {
+      {"records and junk inside movie data", "avi", avi([](AviParts& p) {
          p.idx1 = false;
          p.moviExtra = Cat({Chunk("JUNK", Zeros(3)), List("LIST", "rec ", {Chunk("00db", Frame(4))})});
        }),
        AVIERR_OK, 4},
-      {"unknown header chunks", "avi",
-       avi([](AviParts& p) {
+      {"unknown header chunks", "avi", avi([](AviParts& p) {
          p.strlExtra = Chunk("strd", Zeros(5));
          p.hdrlExtra = List("LIST", "odml", {Chunk("dmlh", Zeros(248))});
        }),
        AVIERR_OK, 3},
-      {"palette missing from an 8-bit format", "avi",
-       avi([](AviParts& p) {
+      {"palette missing from an 8-bit format", "avi", avi([](AviParts& p) {
          p.strf = Chunk("strf", Bih({.bits = 8}));
          p.frames = {Bytes(8, 0), Bytes(8, 1)};
        }),
        AVIERR_OK, 2},
       {"zero-size frame", "avi", avi([](AviParts& p) { p.frames[1].clear(); }), AVIERR_OK, 3},
-      {"wav with extra chunks", "wav", [=] { return Wav(pcm, Bytes(100, 0x80), Chunk("LIST", Id("INFO"))); },
-       AVIERR_OK, 100},
-      {"wav with 18-byte format", "wav", [] { return Wav(Cat({Pcm(2, 8000, 16), U16(0)}), Bytes(40, 0)); }, AVIERR_OK,
-       10},
+      {"wav with extra chunks", "wav", [=] { return Wav(pcm, Bytes(100, 0x80), Chunk("LIST", Id("INFO"))); }, AVIERR_OK,
+       100},
+      {"wav with 18-byte format", "wav",
+       [] {
+         return Wav(Cat({Pcm(2, 8000, 16), U16(0)}), Bytes(40, 0));
+       },
+       AVIERR_OK, 10},
 
       // Cut short.
       {"empty file", "avi", [] { return Bytes{}; }, AVIERR_BADFORMAT},
@@ -137,44 +136,36 @@ std::vector<Case> Cases() {
       {"wav data past the file", "wav", [=] { return Truncate(Wav(pcm, Bytes(100, 0x80)), 30); }, AVIERR_FILEREAD},
 
       // Sizes that do not fit their parents.
-      {"strf past its list", "avi", avi([](AviParts& p) { p.strf = Chunk("strf", Bih({}), 400); }),
-       AVIERR_BADFORMAT},
-      {"frame past movie data", "avi",
-       avi([](AviParts& p) {
+      {"strf past its list", "avi", avi([](AviParts& p) { p.strf = Chunk("strf", Bih({}), 400); }), AVIERR_BADFORMAT},
+      {"frame past movie data", "avi", avi([](AviParts& p) {
          p.idx1 = false;
          p.moviExtra = Chunk("00db", Frame(9), 5000);
        }),
        AVIERR_BADFORMAT},
-      {"index entry outside movie data", "avi",
-       avi([](AviParts& p) {
+      {"index entry outside movie data", "avi", avi([](AviParts& p) {
          p.index = [](const AviParts& q) {
            return Chunk("idx1", Cat({Idx1Entry("00db", 0x10, 4, kFrameBytes), Idx1Entry("00db", 0x10, 4000, 24)}));
          };
        }),
        AVIERR_BADFORMAT},
-      {"index entry size past movie data", "avi",
-       avi([](AviParts& p) {
+      {"index entry size past movie data", "avi", avi([](AviParts& p) {
          p.index = [](const AviParts&) { return Chunk("idx1", Idx1Entry("00db", 0x10, 4, 100000)); };
        }),
        AVIERR_BADFORMAT},
-      {"index pointing at nothing", "avi",
-       avi([](AviParts& p) {
+      {"index pointing at nothing", "avi", avi([](AviParts& p) {
          p.index = [](const AviParts&) { return Chunk("idx1", Idx1Entry("00db", 0x10, 9, kFrameBytes)); };
        }),
        AVIERR_BADFORMAT},
-      {"super index outside the file", "avi",
-       avi([](AviParts& p) {
-         p.strlExtra = Chunk("indx", Cat({U16(4), Bytes{0, 0}, U32(1), Id("00db"), Zeros(12), U64(1u << 30),
-                                          U32(100), U32(3)}));
+      {"super index outside the file", "avi", avi([](AviParts& p) {
+         p.strlExtra =
+             Chunk("indx", Cat({U16(4), Bytes{0, 0}, U32(1), Id("00db"), Zeros(12), U64(1u << 30), U32(100), U32(3)}));
        }),
        AVIERR_BADFORMAT},
-      {"super index with more entries than it holds", "avi",
-       avi([](AviParts& p) {
+      {"super index with more entries than it holds", "avi", avi([](AviParts& p) {
          p.strlExtra = Chunk("indx", Cat({U16(4), Bytes{0, 0}, U32(1000), Id("00db"), Zeros(12)}));
        }),
        AVIERR_BADFORMAT},
-      {"standard index entry outside movie data", "avi",
-       avi([](AviParts& p) {
+      {"standard index entry outside movie data", "avi", avi([](AviParts& p) {
          p.strlExtra = Chunk("indx", Cat({U16(2), Bytes{0, 1}, U32(1), Id("00db"), U64(0), U32(0), U32(3), U32(24)}));
        }),
        AVIERR_BADFORMAT},
@@ -182,8 +173,7 @@ std::vector<Case> Cases() {
       // Fields out of range.
       {"zero width", "avi", avi([](AviParts& p) { p.strf = Chunk("strf", Bih({.width = 0})); }), AVIERR_BADFORMAT},
       {"zero height", "avi", avi([](AviParts& p) { p.strf = Chunk("strf", Bih({.height = 0})); }), AVIERR_BADFORMAT},
-      {"huge width", "avi", avi([](AviParts& p) { p.strf = Chunk("strf", Bih({.width = 100000})); }),
-       AVIERR_BADFORMAT},
+      {"huge width", "avi", avi([](AviParts& p) { p.strf = Chunk("strf", Bih({.width = 100000})); }), AVIERR_BADFORMAT},
       {"huge frame", "avi", avi([](AviParts& p) { p.strf = Chunk("strf", Bih({.width = 65536, .height = 65536})); }),
        AVIERR_BADFORMAT},
       {"odd depth", "avi", avi([](AviParts& p) { p.strf = Chunk("strf", Bih({.bits = 7})); }), AVIERR_BADFORMAT},
@@ -204,25 +194,21 @@ std::vector<Case> Cases() {
        AVIERR_BADFORMAT},
       {"garbage chunk id", "avi", avi([](AviParts& p) { p.hdrlExtra = Chunk("\x7f\x00\x01\x02", Zeros(4)); }),
        AVIERR_BADFORMAT},
-      {"no header list", "avi",
-       [] {
-         return List("RIFF", "AVI ", {List("LIST", "movi", {Chunk("00db", Frame(1))})});
-       },
+      {"no header list", "avi", [] { return List("RIFF", "AVI ", {List("LIST", "movi", {Chunk("00db", Frame(1))})}); },
        AVIERR_BADFORMAT},
       {"no movie data", "avi",
        [] {
-         return List("RIFF", "AVI ", {List("LIST", "hdrl", {Avih(1), List("LIST", "strl", {Strh({}), Chunk("strf", Bih({}))})})});
+         return List("RIFF", "AVI ",
+                     {List("LIST", "hdrl", {Avih(1), List("LIST", "strl", {Strh({}), Chunk("strf", Bih({}))})})});
        },
        AVIERR_BADFORMAT},
-      {"audio without channels", "avi",
-       avi([](AviParts& p) {
+      {"audio without channels", "avi", avi([](AviParts& p) {
          p.strh = Strh({.type = "auds", .scale = 1, .rate = 8000, .sampleSize = 1});
          p.strf = Chunk("strf", Pcm(0, 8000, 8, 1, 1));
          p.ckid = "00wb";
        }),
        AVIERR_BADFORMAT},
-      {"wav without block alignment", "wav", [] { return Wav(Pcm(1, 8000, 8, 1, 0), Bytes(10, 0)); },
-       AVIERR_BADFORMAT},
+      {"wav without block alignment", "wav", [] { return Wav(Pcm(1, 8000, 8, 1, 0), Bytes(10, 0)); }, AVIERR_BADFORMAT},
       {"wav with 12-bit samples", "wav", [] { return Wav(Pcm(1, 8000, 12, 1, 2), Bytes(10, 0)); }, AVIERR_BADFORMAT},
       {"wav with a block that does not match", "wav", [] { return Wav(Pcm(2, 8000, 16, 1, 3), Bytes(12, 0)); },
        AVIERR_BADFORMAT},

@@ -77,8 +77,8 @@ Bytes FfmpegSamples(const std::string& file, const std::string& format) {
 }
 
 std::string Probe(const std::string& file, const std::string& stream, const std::string& field) {
-  Bytes out = Capture("ffprobe -v error -count_frames -select_streams " + stream + ":0 -show_entries stream=" +
-                      field + " -of default=noprint_wrappers=1:nokey=1 " + Quote(file));
+  Bytes out = Capture("ffprobe -v error -count_frames -select_streams " + stream + ":0 -show_entries stream=" + field +
+                      " -of default=noprint_wrappers=1:nokey=1 " + Quote(file));
   std::string s(out.begin(), out.end());
   while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
   return s;

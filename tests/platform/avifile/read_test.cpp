@@ -2,10 +2,12 @@
 // equal what ffmpeg decodes from them.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 
 #include "platform/avifile/avifile.h"
 #include "tests/platform/avifile/peer.h"
+#include "tests/platform/avifile/riff_builder.h"
 
 namespace kv::avitest {
 namespace {
@@ -20,7 +22,7 @@ class PeerFiles : public ::testing::Test {
 struct Expect {
   DWORD type;
   LONG length;
-  WORD bits;    // video depth or audio sample bits
+  WORD bits;      // video depth or audio sample bits
   WORD channels;  // audio
 };
 
@@ -38,7 +40,9 @@ std::vector<PeerCase> Cases() {
       {"pal8", "p.avi", video + " -c:v rawvideo -pix_fmt pal8", {{streamtypeVIDEO, 6, 8, 0}}},
       {"u8 mono", "m.avi", AudioSource(8000, 0.5) + " -c:a pcm_u8", {{streamtypeAUDIO, 4000, 8, 1}}},
       {"s16 stereo", "s.avi", AudioSource(11025, 0.4) + " -ac 2 -c:a pcm_s16le", {{streamtypeAUDIO, 4410, 16, 2}}},
-      {"video and audio", "va.avi", video + " " + AudioSource(8000, 0.4) + " -c:v rawvideo -pix_fmt bgr24 -c:a pcm_s16le",
+      {"video and audio",
+       "va.avi",
+       video + " " + AudioSource(8000, 0.4) + " -c:v rawvideo -pix_fmt bgr24 -c:a pcm_s16le",
        {{streamtypeVIDEO, 6, 24, 0}, {streamtypeAUDIO, 3200, 16, 1}}},
       {"wav u8 mono", "m.wav", AudioSource(8000, 0.25) + " -c:a pcm_u8", {{streamtypeAUDIO, 2000, 8, 1}}},
       {"wav s16 stereo", "s.wav", AudioSource(22050, 0.2) + " -ac 2 -c:a pcm_s16le", {{streamtypeAUDIO, 4410, 16, 2}}},
@@ -152,12 +156,10 @@ TEST_F(PeerFiles, HandlersAreFoundByExtensionThenContent) {
     DWORD firstType;
   };
   const Case cases[] = {
-      {"clip.avi", AVIERR_OK, streamtypeVIDEO},
-      {"clip.dat", AVIERR_OK, streamtypeVIDEO},   // RIFF 'AVI '
-      {"noext", AVIERR_OK, streamtypeAUDIO},      // RIFF 'WAVE'
-      {"wrong.avi", AVIERR_BADFORMAT, 0},          // the extension wins
-      {"text.dat", REGDB_E_CLASSNOTREG, 0},
-      {"missing.dat", AVIERR_FILEOPEN, 0},
+      {"clip.avi", AVIERR_OK, streamtypeVIDEO}, {"clip.dat", AVIERR_OK, streamtypeVIDEO},  // RIFF 'AVI '
+      {"noext", AVIERR_OK, streamtypeAUDIO},                                               // RIFF 'WAVE'
+      {"wrong.avi", AVIERR_BADFORMAT, 0},                                                  // the extension wins
+      {"text.dat", REGDB_E_CLASSNOTREG, 0},     {"missing.dat", AVIERR_FILEOPEN, 0},
       {"missing.avi", AVIERR_FILEOPEN, 0},
   };
   for (const Case& c : cases) {
@@ -234,6 +236,42 @@ TEST_F(PeerFiles, AudioTimesRoundDown) {
   for (auto [sample, ms, back] : cases) {
     EXPECT_EQ(AVIStreamSampleToTime(s, sample), ms) << sample;
     EXPECT_EQ(AVIStreamTimeToSample(s, ms), back) << ms;
+  }
+}
+
+}  // namespace
+}  // namespace kv::avitest
+
+namespace kv::avitest {
+namespace {
+
+double PsnrOf(const Bytes& a, const Bytes& b) {
+  if (a.size() != b.size() || a.empty()) return 0;
+  double sum = 0;
+  for (size_t i = 0; i < a.size(); ++i) sum += (double(a[i]) - b[i]) * (double(a[i]) - b[i]);
+  return sum == 0 ? 99 : 10 * std::log10(255.0 * 255.0 * a.size() / sum);
+}
+
+TEST_F(PeerFiles, CompressedFramesDecodeAsFfmpegDecodesThem) {
+  for (const char* codec : {"mjpeg", "msvideo1", "cinepak"}) {
+    SCOPED_TRACE(codec);
+    const std::string path = dir / (std::string(codec) + ".avi");
+    ASSERT_TRUE(Shell("ffmpeg -v error " + VideoSource(32, 24, 15, 5) + " -c:v " + codec + " " + Quote(path)));
+    Seed("riff", std::string(codec) + ".avi", ReadFile(path));
+    Ref<IAVIStream> s;
+    ASSERT_EQ(AVIStreamOpenFromFile(&s, path.c_str(), streamtypeVIDEO, 0, OF_READ, nullptr), AVIERR_OK);
+    ASSERT_EQ(AVIStreamLength(s), 5);
+    PGETFRAME frames = AVIStreamGetFrameOpen(s, nullptr);
+    ASSERT_NE(frames, nullptr);
+    Bytes ours;
+    for (LONG f = 0; f < 5; ++f) {
+      auto* dib = static_cast<const BITMAPINFOHEADER*>(AVIStreamGetFrame(frames, f));
+      ASSERT_NE(dib, nullptr) << f;
+      EXPECT_EQ(dib->biCompression, static_cast<DWORD>(BI_RGB));
+      Append(ours, DibToTopDown(dib));
+    }
+    AVIStreamGetFrameClose(frames);
+    EXPECT_GE(PsnrOf(ours, FfmpegFrames(path)), 40.0);
   }
 }
 

@@ -36,8 +36,9 @@ std::vector<std::string> IndexOrder(const Bytes& file) {
 }
 
 // A record with the given fields and every other one zero.
-AVICOMPRESSOPTIONS Options(DWORD type, DWORD handler = 0, DWORD keyEvery = 0, DWORD quality = 0, DWORD bytesPerSecond = 0,
-                           DWORD flags = 0, LPVOID format = nullptr, DWORD cbFormat = 0, DWORD interleave = 0) {
+AVICOMPRESSOPTIONS Options(DWORD type, DWORD handler = 0, DWORD keyEvery = 0, DWORD quality = 0,
+                           DWORD bytesPerSecond = 0, DWORD flags = 0, LPVOID format = nullptr, DWORD cbFormat = 0,
+                           DWORD interleave = 0) {
   AVICOMPRESSOPTIONS o{};
   o.fccType = type;
   o.fccHandler = handler;
@@ -90,7 +91,8 @@ TEST_F(Saving, AnUneditedClipIsCopiedAsItIs) {
   const std::string in = Clip("in.avi", "rawvideo -pix_fmt bgr24");
   std::vector<PAVISTREAM> streams = OpenEditable(in);
   ASSERT_EQ(streams.size(), 2u);
-  AVICOMPRESSOPTIONS video = Options(streamtypeVIDEO, 0, 7, DWORD(-1), 153000, AVICOMPRESSF_KEYFRAMES | AVICOMPRESSF_DATARATE | AVICOMPRESSF_VALID);
+  AVICOMPRESSOPTIONS video = Options(streamtypeVIDEO, 0, 7, DWORD(-1), 153000,
+                                     AVICOMPRESSF_KEYFRAMES | AVICOMPRESSF_DATARATE | AVICOMPRESSF_VALID);
   Bytes audioFormat = FormatOf(streams[1]);
   AVICOMPRESSOPTIONS audio = Options(streamtypeAUDIO, 0, 0, 0, 0, AVICOMPRESSF_VALID, audioFormat.data(),
                                      static_cast<DWORD>(audioFormat.size()), 5);
@@ -117,7 +119,8 @@ TEST_F(Saving, InterleavedStreamsAlternate) {
   const std::string in = Clip("in.avi", "rawvideo -pix_fmt bgr24", 6);
   std::vector<PAVISTREAM> streams = OpenEditable(in);
   AVICOMPRESSOPTIONS video = Options(streamtypeVIDEO);
-  AVICOMPRESSOPTIONS audio = Options(streamtypeAUDIO, 0, 0, 0, 0, AVICOMPRESSF_INTERLEAVE | AVICOMPRESSF_VALID, nullptr, 0, 2);
+  AVICOMPRESSOPTIONS audio =
+      Options(streamtypeAUDIO, 0, 0, 0, 0, AVICOMPRESSF_INTERLEAVE | AVICOMPRESSF_VALID, nullptr, 0, 2);
   const std::string out = dir / "out.avi";
   ASSERT_EQ(AVISave(out.c_str(), nullptr, nullptr, 2, streams[0], &video, streams[1], &audio), AVIERR_OK);
   EXPECT_EQ(IndexOrder(ReadFile(out)),
@@ -149,6 +152,36 @@ TEST_F(Saving, SegmentsOfAnotherFormatAreDecodedAndWrittenUncompressed) {
   for (const std::string& id : IndexOrder(ReadFile(out))) EXPECT_EQ(id, "00db");
 }
 
+TEST_F(Saving, FramesOfAFixedSizeStreamBecomeFramesOfTheirOwnSize) {
+  // An 8-bit stream whose header gives every sample the size of one frame, then 24-bit frames.
+  auto write = [&](const std::string& name, uint16_t bits, uint32_t sampleSize) {
+    const uint32_t size = static_cast<uint32_t>(WIDTHBYTES(4 * bits) * 2);
+    Bytes movi = Id("movi"), idx, format = Bih({.width = 4, .bits = bits});
+    if (bits == 8) Append(format, Zeros(1024));
+    for (int i = 0; i < 2; ++i) {
+      Append(idx, Idx1Entry("00db", 0x10, static_cast<uint32_t>(movi.size()), size));
+      Append(movi, Chunk("00db", Bytes(size, static_cast<uint8_t>(i))));
+    }
+    WriteFile(dir / name,
+              List("RIFF", "AVI ",
+                   {List("LIST", "hdrl",
+                         {Avih(1), List("LIST", "strl", {Strh({.sampleSize = sampleSize}), Chunk("strf", format)})}),
+                    Chunk("LIST", movi), Chunk("idx1", idx)}));
+    return dir / name;
+  };
+  std::vector<PAVISTREAM> a = OpenEditable(write("eight.avi", 8, 8)), b = OpenEditable(write("rgb.avi", 24, 0));
+  LONG pos = 1, len = 0;
+  ASSERT_EQ(EditStreamPaste(a[0], &pos, &len, b[0], 0, -1), AVIERR_OK);
+  const std::string out = dir / "out.avi";
+  ASSERT_EQ(AVISaveV(out.c_str(), nullptr, nullptr, 1, a.data(), nullptr), AVIERR_OK);
+  Ref<IAVIStream> v;
+  ASSERT_EQ(AVIStreamOpenFromFile(&v, out.c_str(), streamtypeVIDEO, 0, OF_READ, nullptr), AVIERR_OK);
+  EXPECT_EQ(AVIStreamLength(v), 4);
+  EXPECT_EQ(InfoOf(v).dwSampleSize, 0u);
+  EXPECT_EQ(reinterpret_cast<const BITMAPINFOHEADER*>(FormatOf(v).data())->biBitCount, 24);
+  EXPECT_EQ(Probe(out, "v", "nb_read_frames"), "4");
+}
+
 TEST_F(Saving, ACutBeforeAKeyFrameIsNotCopied) {
   const std::string in = dir / "cvid.avi";
   ASSERT_TRUE(Shell("ffmpeg -v error " + VideoSource(32, 24, 15, 8) + " -c:v cinepak -g 4 " + Quote(in)));
@@ -173,8 +206,10 @@ TEST_F(Saving, ACutBeforeAKeyFrameIsNotCopied) {
 TEST_F(Saving, ChosenCompressorsAndKeyFrames) {
   // Smooth pictures, which lossy compressors keep well.
   const std::string in = dir / "in.avi";
-  ASSERT_TRUE(Shell("ffmpeg -v error -f lavfi -i 'gradients=size=32x24:rate=15:speed=0.05:n=2:seed=1' -frames:v 9 "
-                    "-c:v rawvideo -pix_fmt bgr24 " + Quote(in)));
+  ASSERT_TRUE(
+      Shell("ffmpeg -v error -f lavfi -i 'gradients=size=32x24:rate=15:speed=0.05:n=2:seed=1' -frames:v 9 "
+            "-c:v rawvideo -pix_fmt bgr24 " +
+            Quote(in)));
   std::vector<PAVISTREAM> s = OpenEditable(in);
   const Bytes source = FfmpegFrames(in);
   struct Case {
@@ -182,10 +217,12 @@ TEST_F(Saving, ChosenCompressorsAndKeyFrames) {
     const char* codec;
     DWORD keyEvery;
   };
-  for (const Case& c : {Case{mmioFOURCC('M', 'J', 'P', 'G'), "mjpeg", 0}, Case{mmioFOURCC('c', 'v', 'i', 'd'), "cinepak", 3},
-                        Case{mmioFOURCC('M', 'S', 'V', 'C'), "msvideo1", 4}}) {
+  for (const Case& c :
+       {Case{mmioFOURCC('M', 'J', 'P', 'G'), "mjpeg", 0}, Case{mmioFOURCC('c', 'v', 'i', 'd'), "cinepak", 3},
+        Case{mmioFOURCC('M', 'S', 'V', 'C'), "msvideo1", 4}}) {
     SCOPED_TRACE(c.codec);
-    AVICOMPRESSOPTIONS video = Options(streamtypeVIDEO, c.fcc, c.keyEvery, 10000, 0, c.keyEvery ? AVICOMPRESSF_KEYFRAMES : 0u);
+    AVICOMPRESSOPTIONS video =
+        Options(streamtypeVIDEO, c.fcc, c.keyEvery, 10000, 0, c.keyEvery ? AVICOMPRESSF_KEYFRAMES : 0u);
     LPAVICOMPRESSOPTIONS options[] = {&video};
     const std::string out = dir / (std::string(c.codec) + ".avi");
     ASSERT_EQ(AVISaveV(out.c_str(), nullptr, nullptr, 1, s.data(), options), AVIERR_OK);
@@ -209,11 +246,13 @@ TEST_F(Saving, ChosenCompressorsAndKeyFrames) {
 
 TEST_F(Saving, ADataRateLowersTheQuality) {
   const std::string in = dir / "in.avi";
-  ASSERT_TRUE(Shell("ffmpeg -v error -f lavfi -i testsrc2=size=64x48:rate=15:duration=1.9 -c:v rawvideo -pix_fmt bgr24 " +
-                    Quote(in)));
+  ASSERT_TRUE(
+      Shell("ffmpeg -v error -f lavfi -i testsrc2=size=64x48:rate=15:duration=1.9 -c:v rawvideo -pix_fmt bgr24 " +
+            Quote(in)));
   std::vector<PAVISTREAM> s = OpenEditable(in);
   auto saved = [&](DWORD flags, DWORD bytesPerSecond) {
-    AVICOMPRESSOPTIONS video = Options(streamtypeVIDEO, mmioFOURCC('M', 'J', 'P', 'G'), 0, 10000, bytesPerSecond, flags);
+    AVICOMPRESSOPTIONS video =
+        Options(streamtypeVIDEO, mmioFOURCC('M', 'J', 'P', 'G'), 0, 10000, bytesPerSecond, flags);
     LPAVICOMPRESSOPTIONS options[] = {&video};
     const std::string out = dir / "out.avi";
     EXPECT_EQ(AVISaveV(out.c_str(), nullptr, nullptr, 1, s.data(), options), AVIERR_OK);
@@ -368,10 +407,9 @@ TEST_F(Saving, HandlersSeeThePlatformsOrderOfCalls) {
   std::vector<PAVISTREAM> s = OpenEditable(in);
   RecordingFile::Log().clear();
   ASSERT_EQ(AVISaveV((dir / "frames.rec").c_str(), nullptr, nullptr, 1, s.data(), nullptr), AVIERR_OK);
-  EXPECT_EQ(RecordingFile::Log(),
-            (std::vector<std::string>{"Open " + std::to_string(OF_CREATE | OF_READWRITE), "CreateStream vids",
-                                      "SetFormat 40", "Write 0 1 24 key", "Write 1 1 24 key", "Write 2 1 24 key",
-                                      "Release"}));
+  EXPECT_EQ(RecordingFile::Log(), (std::vector<std::string>{"Open " + std::to_string(OF_CREATE | OF_READWRITE),
+                                                            "CreateStream vids", "SetFormat 40", "Write 0 1 24 key",
+                                                            "Write 1 1 24 key", "Write 2 1 24 key", "Release"}));
   CoRevokeClassObject(cookie);
 }
 
@@ -386,7 +424,8 @@ TEST_F(Saving, SaveOptionsAnswerThroughTheSeamAndAreFreed) {
   kv::test::AnswerSaveOptions(refuse);
   EXPECT_FALSE(AVISaveOptions(nullptr, 7, 2, s.data(), records));
   EXPECT_EQ(a.fccHandler, 0u);
-  AVICOMPRESSOPTIONS chosen = Options(streamtypeVIDEO, mmioFOURCC('M', 'J', 'P', 'G'), 5, 9000, 0, AVICOMPRESSF_KEYFRAMES);
+  AVICOMPRESSOPTIONS chosen =
+      Options(streamtypeVIDEO, mmioFOURCC('M', 'J', 'P', 'G'), 5, 9000, 0, AVICOMPRESSF_KEYFRAMES);
   kv::test::SaveOptionsAnswer accept;
   accept.accept = TRUE;
   accept.options = {chosen, Options(streamtypeAUDIO)};
@@ -403,7 +442,7 @@ TEST_F(Saving, SaveOptionsAnswerThroughTheSeamAndAreFreed) {
   ASSERT_EQ(AVISaveOptionsFree(2, records), AVIERR_OK);
   EXPECT_EQ(b.lpFormat, nullptr);
   EXPECT_EQ(b.cbFormat, 0u);
-  EXPECT_EQ(GlobalSize(block), 0u);  // freed
+  EXPECT_EQ(GlobalSize(block), 0u);                      // freed
   EXPECT_EQ(AVISaveOptionsFree(2, records), AVIERR_OK);  // a second call frees nothing twice
 }
 

@@ -82,7 +82,7 @@ TEST_F(Writing, WavReadBackAndBySox) {
   EXPECT_EQ(put, 250);
   EXPECT_EQ(bytes, 1000);
   EXPECT_EQ(AVIStreamWrite(s, 100, 250, samples.data(), 1000, 0, nullptr, nullptr), AVIERR_BADPARAM);  // appends only
-  EXPECT_EQ(AVIStreamWrite(s, 250, 250, samples.data(), 999, 0, nullptr, nullptr), AVIERR_BADPARAM);  // half a block
+  EXPECT_EQ(AVIStreamWrite(s, 250, 250, samples.data(), 999, 0, nullptr, nullptr), AVIERR_BADPARAM);   // half a block
   ASSERT_EQ(AVIStreamWrite(s, 250, 750, samples.data() + 1000, 3000, 0, nullptr, nullptr), AVIERR_OK);
   Bytes other = Pcm(1, 8000, 8);
   EXPECT_EQ(AVIStreamSetFormat(s, 0, other.data(), static_cast<LONG>(other.size())), AVIERR_UNSUPPORTED);
@@ -169,7 +169,8 @@ TEST_F(Writing, PalettedVideoReadByFfmpeg) {
   struct {
     BITMAPINFOHEADER bih;
     RGBQUAD colours[4];
-  } format = {{40, 8, 4, 1, 8, BI_RGB, 32, 0, 0, 4, 0}, {{0, 0, 255, 0}, {0, 255, 0, 0}, {255, 0, 0, 0}, {9, 99, 199, 0}}};
+  } format = {{40, 8, 4, 1, 8, BI_RGB, 32, 0, 0, 4, 0},
+              {{0, 0, 255, 0}, {0, 255, 0, 0}, {255, 0, 0, 0}, {9, 99, 199, 0}}};
   {
     Ref<IAVIFile> file;
     ASSERT_EQ(AVIFileOpen(&file, path.c_str(), OF_CREATE | OF_READWRITE, nullptr), AVIERR_OK);

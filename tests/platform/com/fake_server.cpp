@@ -1,7 +1,7 @@
 // A small in-process server: one class whose objects answer IFakeValue with 42.
-#include <atomic>
-
 #include "tests/platform/com/fake_server.h"
+
+#include <atomic>
 
 namespace {
 
@@ -72,8 +72,7 @@ class Factory final : public IClassFactory {
 }  // namespace
 
 #ifndef KV_FAKE_SERVER_NO_EXPORT
-extern "C" __attribute__((visibility("default"))) HRESULT DLLGETCLASSOBJECT(REFCLSID rclsid, REFIID riid,
-                                                                            LPVOID* ppv) {
+extern "C" __attribute__((visibility("default"))) HRESULT DLLGETCLASSOBJECT(REFCLSID rclsid, REFIID riid, LPVOID* ppv) {
   if (rclsid != CLSID_FakeServer) return CLASS_E_CLASSNOTAVAILABLE;
   auto* f = new Factory;
   f->AddRef();

@@ -17,10 +17,14 @@ std::string Show(const RegOp& op) {
   std::string path;
   for (const auto& p : op.path) path += (path.empty() ? "" : "\\") + p;
   switch (op.kind) {
-    case RegOp::kCreateKey: return "+" + path;
-    case RegOp::kSetValue: return path + "=" + op.value;
-    case RegOp::kClearValue: return "~" + path;
-    case RegOp::kDeleteKey: return "-" + path;
+    case RegOp::kCreateKey:
+      return "+" + path;
+    case RegOp::kSetValue:
+      return path + "=" + op.value;
+    case RegOp::kClearValue:
+      return "~" + path;
+    case RegOp::kDeleteKey:
+      return "-" + path;
   }
   return "?";
 }
@@ -60,7 +64,8 @@ TEST(RegParser, AcceptsBothFormats) {
       {"win31-other-root", "REGEDIT\nHKEY_LOCAL_MACHINE\\Software = x\nHKEY_CLASSES_ROOT\\k = v\n", "k=v"},
       {"regedit4",
        "\xEF\xBB\xBFREGEDIT4\n\n; comment\n[HKEY_CLASSES_ROOT\\AVIFile\\Extensions\\FLM]\n@=\"{X}\"\n"
-       "[HKEY_CLASSES_ROOT\\CLSID\\{X}\\InprocServer32]\n@ = \"reel\\\\kit \\\"so\\\"\"\n\"ThreadingModel\"=\"Apartment\"\n",
+       "[HKEY_CLASSES_ROOT\\CLSID\\{X}\\InprocServer32]\n@ = \"reel\\\\kit "
+       "\\\"so\\\"\"\n\"ThreadingModel\"=\"Apartment\"\n",
        "+AVIFile\\Extensions\\FLM|AVIFile\\Extensions\\FLM={X}|+CLSID\\{X}\\InprocServer32|"
        "CLSID\\{X}\\InprocServer32=reel\\kit \"so\""},
       {"regedit4-delete", "REGEDIT4\n[-HKEY_CLASSES_ROOT\\Old]\n[HKEY_CLASSES_ROOT\\Keep]\n@=-\n", "-Old|+Keep|~Keep"},
@@ -95,7 +100,8 @@ TEST(RegParser, RejectsMalformedFilesWhole) {
       {"delete the root", "REGEDIT4\n[-HKEY_CLASSES_ROOT]\n", ""},
       {"long line", "REGEDIT\nHKEY_CLASSES_ROOT\\a = " + std::string(kv::com::kMaxRegLineBytes, 'v') + "\n", ""},
       {"long name", "REGEDIT\nHKEY_CLASSES_ROOT\\" + std::string(256, 'k') + "\n", ""},
-      {"deep", [] {
+      {"deep",
+       [] {
          std::string s = "REGEDIT\nHKEY_CLASSES_ROOT";
          for (size_t i = 0; i <= kv::com::kMaxRegDepth; ++i) s += "\\k";
          return s + "\n";

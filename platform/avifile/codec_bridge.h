@@ -1,0 +1,16 @@
+// The codec layer, loaded when the first frame is decoded or encoded rather than with this library,
+// so that a process that only reads, edits and copies streams never maps libavcodec (internal).
+#pragma once
+
+#include <memory>
+
+#include "platform/codec/codec.h"
+
+namespace kv::avi {
+
+// FrameDecoder::Open and FrameEncoder::Open of the codec layer; null when it cannot be loaded.
+std::unique_ptr<codec::FrameDecoder> OpenDecoder(const BITMAPINFOHEADER* in, size_t inSize, bool want24);
+std::unique_ptr<codec::FrameEncoder> OpenEncoder(DWORD fccHandler, const BITMAPINFOHEADER* in, size_t inSize,
+                                                 LONG quality, LONG keyEvery);
+
+}  // namespace kv::avi
