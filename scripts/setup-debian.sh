@@ -11,6 +11,8 @@ packages=(
   libavcodec-dev libavutil-dev libswscale-dev libmagickwand-dev
   # peers and tools the tests drive
   ffmpeg sox imagemagick netpbm ghostscript xvfb xauth xdotool x11-apps
+  # benchmark timing (/usr/bin/time)
+  time
 )
 
 missing=()

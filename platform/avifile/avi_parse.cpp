@@ -151,8 +151,9 @@ class Parser {
       } else if (c.id == kStrn) {
         Bytes name;
         if (FAILED(hr = riff_.ReadBody(c, kMaxHeaderChunk, name))) return hr;
-        size_t n =
-            std::min({name.size(), sizeof info.szName - 1, strnlen(reinterpret_cast<char*>(name.data()), name.size())});
+        // A display name: one longer than the field is shortened.
+        name.push_back(0);
+        size_t n = std::min(std::strlen(reinterpret_cast<char*>(name.data())), sizeof info.szName - 1);
         std::memcpy(info.szName, name.data(), n);
         info.szName[n] = 0;
       } else if (c.id == kIndx) {

@@ -24,12 +24,16 @@ const Codec& codecLayer() {
   static Codec c;
   static std::once_flag once;
   std::call_once(once, [] {
-    // The codec library lies beside this one, in the program directory.
-    Dl_info self{};
-    if (!dladdr(reinterpret_cast<void*>(&codecLayer), &self) || !self.dli_fname) return;
-    std::string path = self.dli_fname;
-    path = path.substr(0, path.find_last_of('/') + 1) + "libkvcodec.so";
-    void* h = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    // The codec library is in the process already (a module linked it), or beside this one in the
+    // program directory.
+    void* h = dlopen("libkvcodec.so", RTLD_NOW | RTLD_NOLOAD);
+    if (!h) {
+      Dl_info self{};
+      if (!dladdr(reinterpret_cast<void*>(&codecLayer), &self) || !self.dli_fname) return;
+      std::string path = self.dli_fname;
+      path = path.substr(0, path.find_last_of('/') + 1) + "libkvcodec.so";
+      h = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    }
     if (!h) return;  // kept loaded for the rest of the process
     c.decoder = reinterpret_cast<DecoderOpen>(dlsym(h, kDecoderOpen));
     c.encoder = reinterpret_cast<EncoderOpen>(dlsym(h, kEncoderOpen));

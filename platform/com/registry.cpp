@@ -74,7 +74,7 @@ void RegistryStore::EnsureLoaded() {
   std::lock_guard lock(loadMutex_);
   if (loaded_) return;
   loaded_ = true;
-  RegMergeProgramDirectory();
+  MergeDirectory(ProgramDirectory());
 }
 
 void RegistryStore::Reset(bool mergeOnFirstUse) {
@@ -202,44 +202,58 @@ LONG RegEnumKey(HKEY hKey, DWORD iSubKey, LPSTR lpName, DWORD cchName) {
   return ERROR_SUCCESS;
 }
 
-LONG RegMergeFile(LPCSTR lpPath) {
-  if (!lpPath) return ERROR_INVALID_PARAMETER;
+namespace kv::com {
+
+LONG MergeFile(const std::string& path) {
   std::error_code ec;
-  if (!std::filesystem::is_regular_file(lpPath, ec)) return ERROR_CANTOPEN;
-  std::ifstream in(lpPath, std::ios::binary);
+  if (!std::filesystem::is_regular_file(path, ec)) return ERROR_CANTOPEN;
+  std::ifstream in(path, std::ios::binary);
   if (!in) return ERROR_CANTOPEN;
   std::string text;
   char buf[8192];
   while (in) {
     in.read(buf, sizeof buf);
     text.append(buf, static_cast<size_t>(in.gcount()));
-    if (text.size() > kv::com::kMaxRegFileBytes) return ERROR_BADDB;
+    if (text.size() > kMaxRegFileBytes) return ERROR_BADDB;
   }
   if (in.bad()) return ERROR_CANTREAD;
-  std::vector<kv::com::RegOp> ops;
-  if (!kv::com::ParseRegFile(text, ops)) return ERROR_BADDB;
+  std::vector<RegOp> ops;
+  if (!ParseRegFile(text, ops)) return ERROR_BADDB;
   RegistryStore::Get().Apply(ops);
   return ERROR_SUCCESS;
 }
 
-LONG RegMergeProgramDirectory(void) {
-  std::string dir = kv::ProgramDirectory();
+LONG MergeDirectory(const std::string& dir) {
   if (dir.empty()) return ERROR_CANTOPEN;
   std::vector<std::filesystem::path> files;
   std::error_code ec;
   for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
     std::string ext = entry.path().extension().string();
-    if (kv::com::LowerKey(ext) == ".reg" && entry.is_regular_file(ec)) files.push_back(entry.path());
+    if (LowerKey(ext) == ".reg" && entry.is_regular_file(ec)) files.push_back(entry.path());
   }
   if (ec) return ERROR_CANTOPEN;
   std::sort(files.begin(), files.end(), [](const auto& a, const auto& b) {
-    std::string la = kv::com::LowerKey(a.filename().string()), lb = kv::com::LowerKey(b.filename().string());
+    std::string la = LowerKey(a.filename().string()), lb = LowerKey(b.filename().string());
     return la != lb ? la < lb : a < b;
   });
   LONG result = ERROR_SUCCESS;
   for (const auto& f : files) {
-    LONG r = RegMergeFile(f.c_str());
+    LONG r = MergeFile(f.string());
     if (r != ERROR_SUCCESS && result == ERROR_SUCCESS) result = r;
   }
   return result;
+}
+
+}  // namespace kv::com
+
+// An explicit merge comes after the first-use merge, so that it is never overwritten by it.
+LONG RegMergeFile(LPCSTR lpPath) {
+  if (!lpPath) return ERROR_INVALID_PARAMETER;
+  kv::com::RegistryStore::Get().EnsureLoaded();
+  return kv::com::MergeFile(lpPath);
+}
+
+LONG RegMergeProgramDirectory(void) {
+  kv::com::RegistryStore::Get().EnsureLoaded();
+  return kv::com::MergeDirectory(kv::ProgramDirectory());
 }

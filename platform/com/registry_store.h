@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/com/reg_parser.h"
+#include "platform/kernel/windef.h"
 
 namespace kv::com {
 
@@ -40,5 +41,8 @@ class RegistryStore {
 };
 
 std::string LowerKey(const std::string& name);
+// The merges behind RegMergeFile and RegMergeProgramDirectory, without the first-use merge.
+LONG MergeFile(const std::string& path);
+LONG MergeDirectory(const std::string& dir);
 
 }  // namespace kv::com

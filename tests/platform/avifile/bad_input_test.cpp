@@ -120,6 +120,10 @@ std::vector<Case> Cases() {
        }),
        AVIERR_OK, 2},
       {"zero-size frame", "avi", avi([](AviParts& p) { p.frames[1].clear(); }), AVIERR_OK, 3},
+      {"empty and long stream names", "avi", avi([](AviParts& p) {
+         p.strlExtra = Cat({Chunk("strn", {}), Chunk("strn", Bytes(300, 'n'))});
+       }),
+       AVIERR_OK, 3},
       {"wav with extra chunks", "wav", [=] { return Wav(pcm, Bytes(100, 0x80), Chunk("LIST", Id("INFO"))); }, AVIERR_OK,
        100},
       {"wav with 18-byte format", "wav",

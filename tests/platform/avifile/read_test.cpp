@@ -40,6 +40,8 @@ std::vector<PeerCase> Cases() {
       {"pal8", "p.avi", video + " -c:v rawvideo -pix_fmt pal8", {{streamtypeVIDEO, 6, 8, 0}}},
       {"u8 mono", "m.avi", AudioSource(8000, 0.5) + " -c:a pcm_u8", {{streamtypeAUDIO, 4000, 8, 1}}},
       {"s16 stereo", "s.avi", AudioSource(11025, 0.4) + " -ac 2 -c:a pcm_s16le", {{streamtypeAUDIO, 4410, 16, 2}}},
+      {"u8 stereo", "ms.avi", AudioSource(8000, 0.3) + " -ac 2 -c:a pcm_u8", {{streamtypeAUDIO, 2400, 8, 2}}},
+      {"s16 mono", "sm.avi", AudioSource(22050, 0.2) + " -c:a pcm_s16le", {{streamtypeAUDIO, 4410, 16, 1}}},
       {"video and audio",
        "va.avi",
        video + " " + AudioSource(8000, 0.4) + " -c:v rawvideo -pix_fmt bgr24 -c:a pcm_s16le",

@@ -104,6 +104,11 @@ TEST_F(Registry, FirstUseMergesTheProgramDirectoryInNameOrder) {
   EXPECT_EQ(RegMergeProgramDirectory(), ERROR_BADDB);  // broken.reg still fails; the others apply
   EXPECT_EQ(Query(HKEY_CLASSES_ROOT, "Late"), "yes");
   EXPECT_EQ(RegMergeFile((dir / "missing.reg").c_str()), ERROR_CANTOPEN);
+  // A merge asked for before the first use is not undone by the first use's merge.
+  kv::test::ResetRegistry(/*mergeOnFirstUse=*/true);
+  kv::test::TempDir other;
+  ASSERT_EQ(RegMergeFile(other.Write("mine.reg", "REGEDIT\nHKEY_CLASSES_ROOT\\Order = mine\n").c_str()), ERROR_SUCCESS);
+  EXPECT_EQ(Query(HKEY_CLASSES_ROOT, "Order"), "mine");
   EXPECT_EQ(RegMergeFile(dir.path().c_str()), ERROR_CANTOPEN);
 }
 
