@@ -14,10 +14,11 @@
 
 namespace {
 
-constexpr int kSets = 100;             // the pairs of digits 00 to 99
-constexpr size_t kMaxPieceDigits = 9;  // a piece number stays within 32 bits
-constexpr int kMinDigits = 3;          // "%s%3.3d"
-constexpr size_t kMaxStartDigits = 3;  // digits taken off the end of the target's name
+constexpr int kSets = 100;                // the pairs of digits 00 to 99
+constexpr size_t kMaxPieceDigits = 9;     // a piece number stays within 32 bits
+constexpr size_t kMaxPieces = 999000000;  // so that the last new number has at most nine digits too
+constexpr int kDigits = 3;                // "%s%3.3d": wider numbers in full
+constexpr size_t kMaxStartDigits = 3;     // digits taken off the end of the target's name
 
 char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -65,19 +66,11 @@ mode_t NewFileBits() {
   return 0666 & ~mask;
 }
 
-std::string Numbered(const std::string& strBase, long nNumber, int nDigits) {
+// "%s%3.3d": past 999 the number is written in full, as the image-sequence handler numbers frames.
+std::string Numbered(const std::string& strBase, long nNumber) {
   char buf[32];
-  std::snprintf(buf, sizeof buf, "%0*ld", nDigits, nNumber);
+  std::snprintf(buf, sizeof buf, "%0*ld", kDigits, nNumber);
   return strBase + buf;
-}
-
-int DecimalDigits(long n) {
-  int d = 1;
-  while (n >= 10) {
-    n /= 10;
-    d++;
-  }
-  return d;
 }
 
 }  // namespace
@@ -151,13 +144,11 @@ BOOL CMTempFileSet::RenamePieces(const std::vector<std::string>& pieces) {
   const std::string strBase = m_strFName.substr(0, nKeep);
   const std::string strDigits = m_strFName.substr(nKeep);
   const long nStart = strDigits.empty() ? 0 : std::stol(strDigits);
-  const long nLast = nStart + static_cast<long>(pieces.size()) - 1;
-  if (static_cast<size_t>(DecimalDigits(nLast)) > kMaxPieceDigits) return FALSE;
-  const int nDigits = std::max(kMinDigits, DecimalDigits(nLast));
-  m_strFinalPath = FolderPath(Numbered(strBase, nStart, nDigits) + m_strExt).c_str();
+  if (pieces.size() > kMaxPieces) return FALSE;
+  m_strFinalPath = FolderPath(Numbered(strBase, nStart) + m_strExt).c_str();
   long k = nStart;
   for (const std::string& strPiece : pieces) {
-    if (!ReplaceTarget(FolderPath(Numbered(strBase, k, nDigits) + m_strExt), FolderPath(strPiece))) return FALSE;
+    if (!ReplaceTarget(FolderPath(Numbered(strBase, k) + m_strExt), FolderPath(strPiece))) return FALSE;
     k++;
   }
   return TRUE;

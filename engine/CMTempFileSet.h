@@ -6,7 +6,7 @@
 // "~KVnn_002", ..., "~KVnn_1000" and on; the separator keeps the piece numbers apart from the set's
 // digits, so the pieces of a long save never take another set's names. Commit renames the one
 // result over the target, or the pieces in piece-number order onto numbered names made from the
-// target ("%s%3.3d", more digits when the last number needs them). Each file takes the permission
+// target ("%s%3.3d", numbers past 999 in full). Each file takes the permission
 // bits of the file it replaces (those the umask gives for a new one) and reaches the disk before
 // its rename.
 #pragma once

@@ -1,7 +1,7 @@
 // CMClip::Save over real files: the target replaced only by a complete save and reopened, its
 // permission bits kept; an abort, a full disk, a failing replace and a killed process each leave
 // the target as it was and (where the process lives on) the clip's edits intact; a handler that
-// writes one file per frame keeps every frame in order past 999 pieces.
+// writes one file per frame (the image-sequence handler) keeps every frame in order past 999.
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
@@ -17,7 +17,6 @@
 #include "engine/CMClip.h"
 #include "engine/CMStream.h"
 #include "platform/avifile/avifile.h"
-#include "tests/engine/saving/frame_files.h"
 #include "tests/engine/saving/save_support.h"
 
 using namespace savetest;
@@ -271,42 +270,32 @@ TEST(ClipSave, AProcessKilledInTheMiddleOfASaveLeavesTheTarget) {
   EXPECT_EQ(ReadBytes(dir / "~KV00_000.avi"), leftover);
 }
 
-// 1,005 frames of 4 x 4 pixels, each one different.
-std::vector<Bytes> NumberedFrames(int n) {
-  std::vector<Bytes> frames;
-  for (int i = 0; i < n; i++) {
-    Bytes f(4 * 4 * 3, static_cast<uint8_t>(i * 7));
-    f[0] = static_cast<uint8_t>(i);
-    f[1] = static_cast<uint8_t>(i >> 8);
-    frames.push_back(f);
-  }
-  return frames;
-}
-
-TEST(ClipSave, AHandlerWithOneFilePerFrameKeepsEveryFrameInOrder) {
-  ScopedFrameFileHandler handler("BMP");
+// The image-sequence handler writes one BMP file per frame; 1,005 frames of 4 x 4 pixels, each
+// one different, cut to 1,002 and saved to SHOT12.BMP become SHOT012.BMP to SHOT999.BMP and then
+// SHOT1000.BMP to SHOT1013.BMP, in order, which FFmpeg reads back as one sequence.
+TEST(ClipSave, AnImageSequenceKeepsEveryFrameInOrderPastPiece999) {
   TempFolder dir;
-  const std::vector<Bytes> frames = NumberedFrames(1005);
-  WriteFrameFiles(dir / "SRC0000.BMP", 4, 4, frames);
+  const std::string source = dir / "numbered.avi";
+  ASSERT_TRUE(RunTool({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
+                       "color=c=black:s=4x4:r=15,format=rgb24,geq=r='mod(N,256)':g='floor(N/256)':b=128", "-frames:v",
+                       "1005", "-c:v", "rawvideo", "-pix_fmt", "bgr24", source}));
+  const size_t frameBytes = 4 * 4 * 3;
+  const std::vector<Bytes> frames = DecodeFrames({"-i", source}, frameBytes);
+  ASSERT_EQ(frames.size(), 1005u);
   WriteBytes(dir / "~KV00_000.BMP", {1, 2, 3});  // left by another save
-  auto clip = OpenClip(dir / "SRC0000.BMP");
+  auto clip = OpenClip(source);
   ASSERT_TRUE(clip);
-  ASSERT_EQ(VideoLength(*clip), 1005);
-  ASSERT_EQ(CutFrames(*clip, 3, 3, 15), CLIPERR_OK);
+  ASSERT_EQ(CutFrames(*clip, 3, 3), CLIPERR_OK);
   ASSERT_EQ(clip->Save((dir / "SHOT12.BMP").c_str(), nullptr), CLIPERR_OK);
 
-  // 1,002 pieces from number 12: the last, 1013, needs four digits, and so every name has four.
-  EXPECT_EQ(PathOf(*clip), dir / "SHOT0012.BMP");
+  EXPECT_EQ(PathOf(*clip), dir / "SHOT012.BMP");
   EXPECT_EQ(VideoLength(*clip), 1002);
-  const std::vector<Bytes> expected = FramesWithout(frames, 3, 3);
-  for (int i = 0; i < 1002; i++) {
-    char name[32];
-    snprintf(name, sizeof name, "SHOT%04d.BMP", 12 + i);
-    ASSERT_EQ(ReadFrameFile(dir / name), expected[static_cast<size_t>(i)]) << name;
-  }
+  for (const char* name : {"SHOT012.BMP", "SHOT999.BMP", "SHOT1000.BMP", "SHOT1013.BMP"})
+    EXPECT_TRUE(std::filesystem::exists(dir / name)) << name;
+  EXPECT_FALSE(std::filesystem::exists(dir / "SHOT1014.BMP"));
+  EXPECT_EQ(DecodeFrames({"-start_number", "12", "-i", dir / "SHOT%03d.BMP"}, frameBytes), FramesWithout(frames, 3, 3));
   EXPECT_EQ(dir.TempNames(), std::vector<std::string>{"~KV00_000.BMP"});
   EXPECT_EQ(ReadBytes(dir / "~KV00_000.BMP"), (Bytes{1, 2, 3}));
-  EXPECT_EQ(dir.Names().size(), 1005u + 1002u + 1u);
 }
 
 }  // namespace

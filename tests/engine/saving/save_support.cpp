@@ -101,13 +101,18 @@ void MakeClip(const std::string& path, int frames) {
 }
 
 std::vector<Bytes> DecodeFrames(const std::string& path) {
-  const std::string raw = path + ".frames";
+  return DecodeFrames({"-i", path}, static_cast<size_t>(kWidth) * kHeight * 3);
+}
+
+std::vector<Bytes> DecodeFrames(const std::vector<std::string>& input, size_t size) {
+  const std::string raw = input.back() + ".frames";
   std::vector<Bytes> frames;
-  if (!RunTool({"ffmpeg", "-v", "error", "-y", "-i", path, "-map", "0:v", "-f", "rawvideo", "-pix_fmt", "bgr24", raw}))
-    return frames;
+  std::vector<std::string> argv = {"ffmpeg", "-v", "error", "-y"};
+  argv.insert(argv.end(), input.begin(), input.end());
+  argv.insert(argv.end(), {"-map", "0:v", "-f", "rawvideo", "-pix_fmt", "bgr24", raw});
+  if (!RunTool(argv)) return frames;
   const Bytes all = ReadBytes(raw);
   unlink(raw.c_str());
-  const size_t size = static_cast<size_t>(kWidth) * kHeight * 3;
   for (size_t at = 0; at + size <= all.size(); at += size)
     frames.emplace_back(all.begin() + static_cast<std::ptrdiff_t>(at),
                         all.begin() + static_cast<std::ptrdiff_t>(at + size));

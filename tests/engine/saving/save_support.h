@@ -44,6 +44,8 @@ constexpr int kFps = 15;
 void MakeClip(const std::string& path, int frames);
 // ffmpeg's decoding of a file's video into 24-bit frames of kWidth x kHeight.
 std::vector<Bytes> DecodeFrames(const std::string& path);
+// The same for any input ffmpeg's arguments name ({"-i", path}), with frames of `frameBytes`.
+std::vector<Bytes> DecodeFrames(const std::vector<std::string>& input, size_t frameBytes);
 // ffmpeg's count of the audio samples of a file.
 size_t DecodeSampleCount(const std::string& path);
 

@@ -118,19 +118,18 @@ TEST(TempFileSet, CommitRenamesPiecesInNumberOrder) {
     long pieces;
     const char* base;
     long start;
-    int digits;
     const char* ext;
   };
   const Case cases[] = {
-      {"SHOT12.BMP", 3, "SHOT", 12, 3, ".BMP"},
-      {"SCENE.BMP", 2, "SCENE", 0, 3, ".BMP"},
-      {"TAKE0105.BMP", 2, "TAKE0", 105, 3, ".BMP"},
-      {"LONGNAME.BMP", 2, "LONGNAME", 0, 3, ".BMP"},  // the whole base is kept
-      {"123.tif", 2, "", 123, 3, ".tif"},
-      {"F998.BMP", 2, "F", 998, 3, ".BMP"},
-      {"frames", 2, "frames", 0, 3, ""},
-      // 1,002 pieces from 12: the last number needs four digits, so every name gets four.
-      {"SHOT12.BMP", 1002, "SHOT", 12, 4, ".BMP"},
+      {"SHOT12.BMP", 3, "SHOT", 12, ".BMP"},
+      {"SCENE.BMP", 2, "SCENE", 0, ".BMP"},
+      {"TAKE0105.BMP", 2, "TAKE0", 105, ".BMP"},
+      {"LONGNAME.BMP", 2, "LONGNAME", 0, ".BMP"},  // the whole base is kept
+      {"123.tif", 2, "", 123, ".tif"},
+      {"F998.BMP", 3, "F", 998, ".BMP"},  // F998, F999, F1000
+      {"frames", 2, "frames", 0, ""},
+      // 1,002 pieces from 12: SHOT012 to SHOT999, then SHOT1000 to SHOT1013; piece 1000 comes after 999.
+      {"SHOT12.BMP", 1002, "SHOT", 12, ".BMP"},
   };
   std::mt19937 random(7);
   for (const Case& c : cases) {
@@ -146,7 +145,7 @@ TEST(TempFileSet, CommitRenamesPiecesInNumberOrder) {
     ASSERT_TRUE(set.Commit());
     auto name = [&](long i) {
       char digits[32];
-      snprintf(digits, sizeof digits, "%0*ld", c.digits, c.start + i);
+      snprintf(digits, sizeof digits, "%03ld", c.start + i);
       return std::string(c.base) + digits + c.ext;
     };
     EXPECT_EQ(std::string(set.GetFinalPath()), dir / name(0));
