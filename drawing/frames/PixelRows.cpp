@@ -1,6 +1,8 @@
 #include "drawing/frames/PixelRows.h"
 
-#include <cstring>
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
 
 namespace framepen {
 namespace {
@@ -10,9 +12,6 @@ inline void PutWord(uint8_t* p, uint32_t v) {
   p[0] = static_cast<uint8_t>(v);
   p[1] = static_cast<uint8_t>(v >> 8);
 }
-// The 24-bit bytes blue, green, red of a 5-5-5 word, each channel shifted up by three bits, in
-// the low 24 bits.
-inline uint32_t Expand555(uint32_t v) { return (v & 0x1F) << 3 | (v & 0x3E0) << 6 | (v & 0x7C00) << 9; }
 
 }  // namespace
 
@@ -32,27 +31,47 @@ void Row8To24(const uint8_t* s, uint8_t* d, int width, const SourceTable& table)
   }
 }
 
-void Row16To24(const uint8_t* s, uint8_t* d, int width) {
+namespace {
+
+void Row16To24Scalar(const uint8_t* s, uint8_t* d, int from, int width) {
+  for (int j = from; j < width; ++j) {
+    const uint32_t v = Word(s + 2 * j);
+    d[3 * j] = static_cast<uint8_t>((v << 3) & 0xF8);
+    d[3 * j + 1] = static_cast<uint8_t>((v >> 2) & 0xF8);
+    d[3 * j + 2] = static_cast<uint8_t>((v >> 7) & 0xF8);
+  }
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+// Eight pixels at a time: the three channels as 16-bit lanes, widened to blue-green-red-zero
+// words and packed to 24 bytes. Each 16-byte store runs 4 bytes into the next two pixels, which
+// are written again after it, so the loop stops two pixels before the end of the row.
+__attribute__((target("ssse3"))) int Row16To24Ssse3(const uint8_t* s, uint8_t* d, int width) {
+  const __m128i mask = _mm_set1_epi16(0xF8);
+  const __m128i pack = _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
   int j = 0;
-  // Four pixels make three whole 32-bit words of output.
-  for (; j + 4 <= width; j += 4, s += 8, d += 12) {
-    const uint32_t a = Expand555(Word(s)), b = Expand555(Word(s + 2));
-    const uint32_t c = Expand555(Word(s + 4)), e = Expand555(Word(s + 6));
-    const uint32_t w0 = a | b << 24, w1 = b >> 8 | c << 16, w2 = c >> 16 | e << 8;
-    uint8_t out[12];
-    for (int k = 0; k < 4; ++k) {
-      out[k] = static_cast<uint8_t>(w0 >> (8 * k));
-      out[4 + k] = static_cast<uint8_t>(w1 >> (8 * k));
-      out[8 + k] = static_cast<uint8_t>(w2 >> (8 * k));
-    }
-    std::memcpy(d, out, sizeof out);
+  for (; j + 10 <= width; j += 8) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 2 * j));
+    const __m128i b = _mm_and_si128(_mm_slli_epi16(v, 3), mask);
+    const __m128i g = _mm_and_si128(_mm_srli_epi16(v, 2), mask);
+    const __m128i r = _mm_and_si128(_mm_srli_epi16(v, 7), mask);
+    const __m128i bg = _mm_or_si128(b, _mm_slli_epi16(g, 8));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 3 * j), _mm_shuffle_epi8(_mm_unpacklo_epi16(bg, r), pack));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 3 * j + 12), _mm_shuffle_epi8(_mm_unpackhi_epi16(bg, r), pack));
   }
-  for (; j < width; ++j, s += 2, d += 3) {
-    const uint32_t v = Expand555(Word(s));
-    d[0] = static_cast<uint8_t>(v);
-    d[1] = static_cast<uint8_t>(v >> 8);
-    d[2] = static_cast<uint8_t>(v >> 16);
-  }
+  return j;
+}
+const bool kHaveSsse3 = __builtin_cpu_supports("ssse3");
+#endif
+
+}  // namespace
+
+void Row16To24(const uint8_t* s, uint8_t* d, int width) {
+  int done = 0;
+#if defined(__x86_64__) || defined(__i386__)
+  if (kHaveSsse3) done = Row16To24Ssse3(s, d, width);
+#endif
+  Row16To24Scalar(s, d, done, width);
 }
 
 void Row24To16(const uint8_t* s, uint8_t* d, int width) {

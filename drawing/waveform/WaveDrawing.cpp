@@ -1,6 +1,8 @@
 #include "drawing/waveform/WaveDrawing.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
 #include "drawing/waveform/PcmLayout.h"
 #include "drawing/waveform/ReadSamples.h"
@@ -56,36 +58,87 @@ template <SampleKind K>
 struct Samples;
 template <>
 struct Samples<SampleKind::Mono8> {
-  static constexpr int kChannels = 1, kFrame = 1, kSilence = 128;
-  static int Get(const uint8_t* f, int) { return f[0]; }
+  using Value = uint8_t;
+  static constexpr int kChannels = 1, kSilence = 128;
 };
 template <>
 struct Samples<SampleKind::Mono16> {
-  static constexpr int kChannels = 1, kFrame = 2, kSilence = 0;
-  static int Get(const uint8_t* f, int) { return static_cast<int16_t>(f[0] | f[1] << 8); }
+  using Value = int16_t;
+  static constexpr int kChannels = 1, kSilence = 0;
 };
 template <>
 struct Samples<SampleKind::Stereo8> {
-  static constexpr int kChannels = 2, kFrame = 2, kSilence = 128;
-  static int Get(const uint8_t* f, int ch) { return f[ch]; }
+  using Value = uint8_t;
+  static constexpr int kChannels = 2, kSilence = 128;
 };
 template <>
 struct Samples<SampleKind::Stereo16> {
-  static constexpr int kChannels = 2, kFrame = 4, kSilence = 0;
-  static int Get(const uint8_t* f, int ch) { return static_cast<int16_t>(f[2 * ch] | f[2 * ch + 1] << 8); }
+  using Value = int16_t;
+  static constexpr int kChannels = 2, kSilence = 0;
 };
+
+// 8-bit samples are unsigned bytes, 16-bit ones signed little-endian words.
+template <class T>
+inline int SampleAt(const uint8_t* p) {
+  if constexpr (sizeof(T) == 1) {
+    return p[0];
+  } else {
+    return static_cast<int16_t>(p[0] | p[1] << 8);
+  }
+}
+
+// Takes k consecutive frames. Lanes of a fixed-size block keep their own extremes (lane i holds
+// channel i % channels), so that the loop runs on whole vectors.
+template <SampleKind K>
+void AccumulateRun(const uint8_t* f, int64_t k, Extremes& e) {
+  using S = Samples<K>;
+  using T = typename S::Value;
+  constexpr int kLanes = 32 / sizeof(T);
+  static_assert(kLanes % S::kChannels == 0);
+  static_assert(sizeof(T) == 1 || std::endian::native == std::endian::little);
+  const int64_t n = k * S::kChannels;
+  T lo[kLanes], hi[kLanes];
+  for (int j = 0; j < kLanes; ++j) {
+    lo[j] = static_cast<T>(e.lo[j % S::kChannels]);
+    hi[j] = static_cast<T>(e.hi[j % S::kChannels]);
+  }
+  int64_t i = 0;
+  for (; i + kLanes <= n; i += kLanes) {
+    T v[kLanes];
+    std::memcpy(v, f + i * sizeof(T), sizeof v);
+    for (int j = 0; j < kLanes; ++j) {
+      lo[j] = v[j] < lo[j] ? v[j] : lo[j];
+      hi[j] = v[j] > hi[j] ? v[j] : hi[j];
+    }
+  }
+  for (int j = 0; j < kLanes; ++j) {
+    e.lo[j % S::kChannels] = std::min<int>(e.lo[j % S::kChannels], lo[j]);
+    e.hi[j % S::kChannels] = std::max<int>(e.hi[j % S::kChannels], hi[j]);
+  }
+  for (; i < n; ++i) {
+    const int v = SampleAt<T>(f + i * sizeof(T));
+    const int ch = static_cast<int>(i % S::kChannels);
+    e.lo[ch] = std::min(e.lo[ch], v);
+    e.hi[ch] = std::max(e.hi[ch], v);
+  }
+}
 
 // Takes k frames from the buffer, from frame `first` on, every `step`-th.
 template <SampleKind K>
 void Accumulate(const uint8_t* buffer, int64_t first, int64_t k, int64_t step, Extremes& e) {
   using S = Samples<K>;
-  const uint8_t* f = buffer + first * S::kFrame;
-  const int64_t stride = step * S::kFrame;
+  constexpr int kFrame = S::kChannels * sizeof(typename S::Value);
+  const uint8_t* f = buffer + first * kFrame;
+  if (step == 1) {
+    AccumulateRun<K>(f, k, e);
+    return;
+  }
+  // Every step-th frame: the extremes stay in locals, not in the record, while the loop runs.
   for (int ch = 0; ch < S::kChannels; ++ch) {
     int lo = e.lo[ch], hi = e.hi[ch];
-    const uint8_t* p = f;
-    for (int64_t i = 0; i < k; ++i, p += stride) {
-      const int v = S::Get(p, ch);
+    const uint8_t* p = f + ch * sizeof(typename S::Value);
+    for (int64_t i = 0; i < k; ++i, p += step * kFrame) {
+      const int v = SampleAt<typename S::Value>(p);
       lo = std::min(lo, v);
       hi = std::max(hi, v);
     }

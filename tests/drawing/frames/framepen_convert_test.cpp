@@ -140,6 +140,25 @@ TEST_F(ConvertDib, PaddingBytesOfARowAreNotWritten) {
   }
 }
 
+TEST_F(ConvertDib, SixteenToTwentyFourAtEveryRowWidth) {
+  // Rows are converted several pixels at a time; every width must end exactly at the row's last
+  // pixel and leave the padding alone.
+  for (int w = 1; w <= 40; ++w) {
+    Dib src(w, 3, 16);
+    for (size_t k = 0; k < src.bits.size(); ++k) src.bits[k] = static_cast<uint8_t>(k * 53 + w);
+    Dib dst(w, 3, 24, 0, 0xCD);
+    ASSERT_EQ(Convert(dst, src), DRAWERR_OK);
+    for (int i = 0; i < 3; ++i) {
+      for (int j = 0; j < w; ++j) {
+        const uint32_t v = src.Row(i)[2 * j] | src.Row(i)[2 * j + 1] << 8;
+        const Bytes want{uint8_t((v & 0x1F) << 3), uint8_t(((v >> 5) & 0x1F) << 3), uint8_t(((v >> 10) & 0x1F) << 3)};
+        ASSERT_EQ(Bytes(dst.Row(i) + 3 * j, dst.Row(i) + 3 * j + 3), want) << "width " << w << " at " << i << "," << j;
+      }
+      for (int k = 3 * w; k < dst.Stride(); ++k) ASSERT_EQ(dst.Row(i)[k], 0xCD) << "width " << w;
+    }
+  }
+}
+
 TEST_F(ConvertDib, DegenerateSizesConvertNothing) {
   for (auto [w, h] : {std::pair{0, 4}, {4, 0}, {4, -3}, {-4, 3}}) {
     for (auto [dstBits, srcBits] : {std::pair{24, 16}, {24, 24}, {16, 16}, {8, 24}}) {
