@@ -44,6 +44,8 @@ class CMClip : public CObject {
 
   // Saving.
   int AskSaveOptions(HWND hwndParent, BOOL* pbResult);
+  // Saves through temporary files that replace the target only when complete (CMClipSave.cpp).
+  int Save(LPCSTR lpszPath, AVISAVECALLBACK lpfnCallback);
 
   // Streams.
   int AddStream(CMStream** ppStream, DWORD fccType);
