@@ -1,10 +1,32 @@
 #include "engine/CMVideoStream.h"
 
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/CMEngine.h"
+#include "engine/CMFrameProcessor.h"
+#include "platform/kernel/memory.h"
+#include "platform/kernel/misc.h"
+#include "platform/user/user.h"
+
 namespace {
 
 constexpr DWORD kKeyFrameEvery = 7;
 constexpr DWORD kBytesPerSecond = 153000;
 constexpr DWORD kSaveFlags = AVICOMPRESSF_KEYFRAMES | AVICOMPRESSF_DATARATE | AVICOMPRESSF_VALID;
+constexpr LONG kStampRate = 30;
+
+struct GlobalBlock {
+  LPVOID p = nullptr;
+  ~GlobalBlock() {
+    if (p) GlobalFreePtr(p);
+  }
+};
+
+void Release(PAVISTREAM& p) {
+  if (p) AVIStreamRelease(p);
+  p = nullptr;
+}
 
 }  // namespace
 
@@ -29,4 +51,137 @@ int CMVideoStream::InitSaveOptions() {
   if (!m_bOpen) return CLIPERR_NOSTREAM;
   m_SaveOptions.dwQuality = m_Info.dwQuality;
   return CLIPERR_OK;
+}
+
+int CMVideoStream::ConvertStream(PAVISTREAM pSource, PAVISTREAM* ppOut) {
+  if (!ppOut) return CLIPERR_STREAMFAIL;
+  *ppOut = nullptr;
+  CMFrameProcessor processor;
+  switch (processor.ConvertStream(ppOut, pSource, m_pCurrent)) {
+    case CMFrameProcessor::kOk:
+      return CLIPERR_OK;
+    case CMFrameProcessor::kSizeDiffers:
+      return CLIPERR_SIZEMISMATCH;
+    case CMFrameProcessor::kNoTempFile:
+      return CLIPERR_TEMPFILE;
+    default:
+      return CLIPERR_STREAMFAIL;
+  }
+}
+
+BOOL CMVideoStream::FormatDiffers(PAVISTREAM pSource) {
+  LONG lSource = 0, lOwn = 0;
+  LPBITMAPINFOHEADER source = CMFrameProcessor::GetFrameFormat(pSource, &lSource);
+  LPBITMAPINFOHEADER own = CMFrameProcessor::GetFrameFormat(m_pCurrent, &lOwn);
+  const LONG kHeader = static_cast<LONG>(sizeof(BITMAPINFOHEADER));
+  BOOL bDiffers = FALSE;
+  if (source && own && lSource > kHeader && lOwn > kHeader)
+    bDiffers = lSource != lOwn ||
+               std::memcmp(reinterpret_cast<BYTE*>(source) + kHeader, reinterpret_cast<BYTE*>(own) + kHeader,
+                           static_cast<size_t>(lOwn - kHeader)) != 0;
+  CMFrameProcessor::FreeFormat(source);
+  CMFrameProcessor::FreeFormat(own);
+  return bDiffers;
+}
+
+int CMVideoStream::Paste(const CMTimeValue* pPosition, const CMTimeValue* pLength) {
+  if (!m_bOpen) return CLIPERR_NOSTREAM;
+  if (!pPosition || CheckRange(pPosition, pLength) != CLIPERR_OK) return CLIPERR_STREAMFAIL;
+  if (SaveUndo() != CLIPERR_OK) return CLIPERR_STREAMFAIL;
+  int result = CLIPERR_OK;
+  if (pLength) {
+    PAVISTREAM pPiece = nullptr;
+    result = CutCopy(pPosition, pLength, &pPiece, TRUE) == CLIPERR_OK ? CLIPERR_OK : CLIPERR_STREAMFAIL;
+    Release(pPiece);
+  }
+  const LONG lPos = *pPosition / m_SampleTime;
+  PAVIFILE pClipboard = nullptr;
+  PAVISTREAM pSource = nullptr;
+  if (result == CLIPERR_OK && (AVIGetFromClipboard(&pClipboard) != AVIERR_OK || !pClipboard))
+    result = CLIPERR_STREAMFAIL;
+  if (result == CLIPERR_OK && AVIFileGetStream(pClipboard, &pSource, streamtypeVIDEO, 0) == AVIERR_OK && pSource) {
+    if (FormatDiffers(pSource) || PasteStream(lPos, pSource) != AVIERR_OK) {
+      PAVISTREAM pConverted = nullptr;
+      result = ConvertStream(pSource, &pConverted);
+      if (result == CLIPERR_OK && PasteStream(lPos, pConverted) != AVIERR_OK) result = CLIPERR_STREAMFAIL;
+      Release(pConverted);
+    }
+  }
+  Release(pSource);
+  if (pClipboard) AVIFileRelease(pClipboard);
+  if (result != CLIPERR_OK) {
+    RestoreUndo();
+    return result;
+  }
+  return RefreshInfo() == CLIPERR_OK ? CLIPERR_OK : CLIPERR_STREAMFAIL;
+}
+
+HPALETTE CMVideoStream::GetPalette() const { return theEngine.GetPalette(); }
+
+int CMVideoStream::DrawDIB(HDC hdc, LPRECT lprcDst, LPBITMAPINFOHEADER lpbi, LPVOID lpBits, HDRAWDIB hdd,
+                           LPRECT lprcSrc) {
+  CMDrawBinder* pBinder = theEngine.GetDrawBinder();
+  HDRAWDIB hOwn = nullptr;
+  if (!hdd) {
+    if (pBinder->BeginDraw(&hOwn) != DRAWERR_OK || !hOwn) return CLIPERR_STREAMFAIL;
+    if (HPALETTE hpal = GetPalette()) pBinder->SetPalette(hOwn, hpal);
+    hdd = hOwn;
+  }
+  const DRAWERR err = pBinder->DrawDIB(hdc, lprcDst, lpbi, hdd, lpBits, lprcSrc);
+  if (hOwn) {
+    pBinder->SetPalette(hOwn, nullptr);
+    pBinder->EndDraw(hOwn);
+  }
+  return err == DRAWERR_OK ? CLIPERR_OK : CLIPERR_STREAMFAIL;
+}
+
+int CMVideoStream::DrawFrameAt(HDC hdc, LPRECT lprcDst, LONG n, HDRAWDIB hdd, LPRECT lprcSrc) {
+  if (!theEngine.GetDrawBinder()) return CLIPERR_OK;
+  if (!m_pCurrent) return CLIPERR_NOSTREAM;
+  LONG lBytes = 0;
+  if (AVIStreamFindSample(m_pCurrent, n, FIND_PREV | FIND_KEY) == n &&
+      AVIStreamRead(m_pCurrent, n, 1, nullptr, 0, &lBytes, nullptr) == AVIERR_OK && lBytes > 0) {
+    // A key frame: the drawing library decompresses it itself.
+    LONG lFormat = 0;
+    if (AVIStreamReadFormat(m_pCurrent, n, nullptr, &lFormat) != AVIERR_OK ||
+        lFormat < static_cast<LONG>(sizeof(BITMAPINFOHEADER)))
+      return CLIPERR_STREAMFAIL;
+    GlobalBlock format{GlobalAllocPtr(GHND, static_cast<DWORD>(lFormat))};
+    GlobalBlock data{GlobalAllocPtr(GHND, static_cast<DWORD>(lBytes))};
+    if (!format.p || !data.p || AVIStreamReadFormat(m_pCurrent, n, format.p, &lFormat) != AVIERR_OK ||
+        AVIStreamRead(m_pCurrent, n, 1, data.p, lBytes, &lBytes, nullptr) != AVIERR_OK)
+      return CLIPERR_STREAMFAIL;
+    auto* lpbi = static_cast<LPBITMAPINFOHEADER>(format.p);
+    lpbi->biSizeImage = static_cast<DWORD>(lBytes);
+    return DrawDIB(hdc, lprcDst, lpbi, data.p, hdd, lprcSrc);
+  }
+  PGETFRAME pg = AVIStreamGetFrameOpen(m_pCurrent, nullptr);
+  if (!pg) return CLIPERR_OK;
+  int result = CLIPERR_OK;
+  if (auto* lpbi = static_cast<LPBITMAPINFOHEADER>(AVIStreamGetFrame(pg, n))) {
+    LPVOID bits = reinterpret_cast<BYTE*>(lpbi) + lpbi->biSize + CMFrameProcessor::ColorCount(lpbi) * 4;
+    result = DrawDIB(hdc, lprcDst, lpbi, bits, hdd, lprcSrc);
+  }
+  AVIStreamGetFrameClose(pg);
+  return result;
+}
+
+int CMVideoStream::DrawFrame(HDC hdc, LPRECT lprcDst, const CMTimeValue* pTime, LPRECT lprcSrc) {
+  if (!m_bOpen) return CLIPERR_NOSTREAM;
+  if (!hdc || !lprcDst || !pTime || CheckRange(pTime, nullptr) != CLIPERR_OK) return CLIPERR_STREAMFAIL;
+  const LONG n = *pTime / m_SampleTime;
+  const int result = DrawFrameAt(hdc, lprcDst, n, nullptr, lprcSrc);
+  if (m_bShowTime) {
+    CMTimeValue stamp(*pTime);
+    stamp.SetRate(kStampRate);
+    CString text;
+    stamp.Format(text);
+    DrawText(hdc, text, -1, lprcDst, DT_CENTER);
+  }
+  if (m_bShowFrameNumber) {
+    char number[12];
+    _ltoa(n, number, 10);
+    DrawText(hdc, number, -1, lprcDst, DT_CENTER | DT_BOTTOM | DT_SINGLELINE);
+  }
+  return result;
 }

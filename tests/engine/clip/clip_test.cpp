@@ -9,6 +9,8 @@
 
 #include "engine/CMAudioStream.h"
 #include "engine/CMClip.h"
+#include "engine/CMDrawBinder.h"
+#include "engine/CMEngine.h"
 #include "engine/CMVideoStream.h"
 #include "platform/avifile/avifile.h"
 #include "platform/testsupport/avifile_seam.h"
@@ -376,7 +378,11 @@ TEST_F(ClipTest, PasteOfAnotherFrameSizeIsRefused) {
 
   auto clip = OpenClip("audio_first");
   const CMTimeValue at = FrameTime(5);
-  EXPECT_EQ(clip->Paste(&at, nullptr), CLIPERR_FAILED);
+  // The conversion finds the sizes different through the drawing library.
+  theEngine.m_pDrawBinder = new CMDrawBinder();
+  EXPECT_EQ(clip->Paste(&at, nullptr), CLIPERR_PASTESIZE);
+  delete theEngine.m_pDrawBinder;
+  theEngine.m_pDrawBinder = nullptr;
   EXPECT_EQ(StreamFrames(Video(*clip)), source.frames);
   EXPECT_EQ(StreamSamples(Audio(*clip)), source.samples);
   EXPECT_FALSE(Audio(*clip)->IsUndoAvailable());
