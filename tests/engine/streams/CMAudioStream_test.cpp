@@ -276,7 +276,9 @@ TEST_F(FixtureEffect, AStaleNotifyWindowBecomesZeroAndTheMessageStays) {
   EXPECT_TRUE(Logged("good.afx PREPARE"));
   bool seen = false;
   for (const std::string& e : events) {
-    if (e.rfind("good.afx PREPARE ", 0) == 0) EXPECT_EQ(e.substr(e.rfind(' ') + 1), "0");
+    if (e.rfind("good.afx PREPARE ", 0) == 0) {
+      EXPECT_EQ(e.substr(e.rfind(' ') + 1), "0");
+    }
     if (e.rfind("good.afx START ", 0) == 0) {
       EXPECT_NE(e.find(" 10 20 "), std::string::npos) << e;
       EXPECT_NE(e.find(" 00000400 77"), std::string::npos) << e;
