@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -128,6 +129,20 @@ TEST(ReelkitPeers, FFmpegReadsWhatAVISaveWrites) {
   EXPECT_EQ(PeerMd5("-f filmstrip -i " + Quote(target) + " -frames:v 4"), want);
   // And back through AVIFile.
   EXPECT_EQ(ReadVideoFile(target).rgb, PeerRgb("-i " + Quote(source)));
+}
+
+TEST(ReelkitPeers, ASaveThatCannotBeWrittenFails) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  TempDir dir;
+  const std::string source = MakeSourceAvi(dir, "src.avi", 8, 6, 2);
+  PAVIFILE file = nullptr;
+  ASSERT_EQ(AVIFileOpen(&file, source.c_str(), OF_READ, nullptr), AVIERR_OK);
+  PAVISTREAM stream = nullptr;
+  ASSERT_EQ(AVIFileGetStream(file, &stream, streamtypeVIDEO, 0), AVIERR_OK);
+  // A device that takes no data: the frames or the trailer never arrive, and the save says so.
+  EXPECT_EQ(AVISave("/dev/full", &kFilmStrip, nullptr, 1, stream, nullptr), AVIERR_FILEWRITE);
+  AVIStreamRelease(stream);
+  AVIFileRelease(file);
 }
 
 TEST(ReelkitFile, PalettedFramesRoundTripAtTwentyFourBits) {

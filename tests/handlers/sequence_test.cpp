@@ -278,6 +278,9 @@ TEST(SequenceFiles, BadInputFailsWithItsCode) {
   }
   PAVIFILE f = nullptr;
   EXPECT_EQ(AVIFileOpen(&f, (dir / "README").c_str(), OF_READ, &kSequence), AVIERR_ERROR);
+  // A save into a folder that does not exist fails at its first frame.
+  const std::string source = MakeSourceAvi(dir, "src.avi", 4, 4, 2);
+  EXPECT_EQ(SaveVideo(source, dir / "no-folder/x000.bmp"), AVIERR_FILEOPEN);
 
   // The frame that does not load fails each time it is asked for; the others stay readable.
   ASSERT_EQ(AVIFileOpen(&f, (dir / "g1.bmp").c_str(), OF_READ, nullptr), AVIERR_OK);
