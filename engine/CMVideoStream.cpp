@@ -1,5 +1,6 @@
 #include "engine/CMVideoStream.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -8,6 +9,7 @@
 #include "platform/kernel/memory.h"
 #include "platform/kernel/misc.h"
 #include "platform/user/user.h"
+#include "streamhelp/muldiv.h"
 
 namespace {
 
@@ -39,7 +41,20 @@ CMVideoStream::CMVideoStream(PAVISTREAM pStream) : CMStream(pStream) {
   InitSaveOptions();
 }
 
-CMVideoStream::~CMVideoStream() = default;
+CMVideoStream::~CMVideoStream() {
+  DeleteOwnPalette();
+  DeleteThumbnails();
+}
+
+void CMVideoStream::DeleteThumbnails() {
+  for (HBITMAP h : m_Thumbnails) DeleteObject(h);
+  m_Thumbnails.clear();
+}
+
+void CMVideoStream::DeleteOwnPalette() {
+  if (m_hOwnPalette) DeleteObject(m_hOwnPalette);
+  m_hOwnPalette = nullptr;
+}
 
 int CMVideoStream::InitSaveOptions() {
   m_SaveOptions.fccType = streamtypeVIDEO;
@@ -116,7 +131,106 @@ int CMVideoStream::Paste(const CMTimeValue* pPosition, const CMTimeValue* pLengt
   return RefreshInfo() == CLIPERR_OK ? CLIPERR_OK : CLIPERR_STREAMFAIL;
 }
 
-HPALETTE CMVideoStream::GetPalette() const { return theEngine.GetPalette(); }
+HPALETTE CMVideoStream::GetPalette() const { return m_hOwnPalette ? m_hOwnPalette : theEngine.GetPalette(); }
+
+int CMVideoStream::BuildThumbnails(HDC hdc, LPRECT lprcCell, HDRAWDIB hdd) {
+  HDC hdcMem = CreateCompatibleDC(hdc);
+  if (!hdcMem) return CLIPERR_STREAMFAIL;
+  const int cx = lprcCell->right - lprcCell->left, cy = lprcCell->bottom - lprcCell->top;
+  const int count = std::max(1, (GetSystemMetrics(SM_CXSCREEN) + cx - 1) / cx);
+  int result = CLIPERR_OK;
+  HGDIOBJ hOld = nullptr;
+  for (int i = 0; i < count && result == CLIPERR_OK; ++i) {
+    HBITMAP hbm = CreateCompatibleBitmap(hdc, cx, cy);
+    if (!hbm) {
+      result = CLIPERR_STREAMFAIL;
+      break;
+    }
+    m_Thumbnails.push_back(hbm);
+    HGDIOBJ hPrev = SelectObject(hdcMem, hbm);
+    if (!hOld) hOld = hPrev;
+    const LONG frame = count > 1 ? MULDIV32(i, static_cast<LONG>(m_Info.dwLength) - 1, count - 1) : 0;
+    RECT rc{0, 0, cx, cy};
+    result = DrawFrameAt(hdcMem, &rc, frame, hdd, nullptr);
+  }
+  if (hOld) SelectObject(hdcMem, hOld);
+  DeleteDC(hdcMem);
+  return result == CLIPERR_OK ? CLIPERR_OK : CLIPERR_STREAMFAIL;
+}
+
+int CMVideoStream::DrawThumbnails(HDC hdc, LPRECT lprc, HDRAWDIB hdd) {
+  const int w = m_Info.rcFrame.right - m_Info.rcFrame.left, h = m_Info.rcFrame.bottom - m_Info.rcFrame.top;
+  if (w == 0 || h == 0) return CLIPERR_STREAMFAIL;
+  const int height = lprc->bottom - lprc->top;
+  const int cell = std::max(1, MulDiv(w, height, h));
+  const int cells = (lprc->right - lprc->left + cell - 1) / cell;
+  RECT first{lprc->left, lprc->top, lprc->left + cell, lprc->bottom};
+  if (m_Thumbnails.empty() && BuildThumbnails(hdc, &first, hdd) != CLIPERR_OK) return CLIPERR_STREAMFAIL;
+  if (m_Thumbnails.empty()) return CLIPERR_STREAMFAIL;
+  HDC hdcMem = CreateCompatibleDC(hdc);
+  if (!hdcMem) return CLIPERR_STREAMFAIL;
+  HGDIOBJ hOld = SelectObject(hdcMem, m_Thumbnails[0]);
+  BitBlt(hdc, first.left, first.top, cell, height, hdcMem, 0, 0, SRCCOPY);
+  const size_t n = m_Thumbnails.size();
+  const float step = cells > 1 ? static_cast<float>(n - 1) / static_cast<float>(cells - 1) : 0.0f;
+  float acc = 0.0f;
+  int x = first.left;
+  for (int i = 1; i < cells; ++i) {
+    acc += step;
+    x += cell;
+    const size_t k = std::min(n - 1, static_cast<size_t>(acc));
+    SelectObject(hdcMem, m_Thumbnails[k]);
+    BitBlt(hdc, x, first.top, cell, height, hdcMem, 0, 0, SRCCOPY);
+  }
+  SelectObject(hdcMem, hOld);
+  DeleteDC(hdcMem);
+  return CLIPERR_OK;
+}
+
+HPALETTE CMVideoStream::CreatePalette(HDC hdc, HDRAWDIB hdd) {
+  CMDrawBinder* pBinder = theEngine.GetDrawBinder();
+  if (!pBinder) return nullptr;
+  std::vector<BYTE> block(sizeof(LOGPALETTE) + 256 * sizeof(PALETTEENTRY));
+  auto* pal = reinterpret_cast<LOGPALETTE*>(block.data());
+  pal->palVersion = 0x300;
+  pal->palNumEntries = 256;
+  if (hdd) {
+    PGETFRAME pg = AVIStreamGetFrameOpen(m_pCurrent, nullptr);
+    if (!pg) return nullptr;
+    if (auto* lpbi = static_cast<LPBITMAPINFOHEADER>(AVIStreamGetFrame(pg, 0))) {
+      RECT rc{0, 0, 20, 20};
+      LPVOID bits = reinterpret_cast<BYTE*>(lpbi) + lpbi->biSize + CMFrameProcessor::ColorCount(lpbi) * 4;
+      pBinder->DrawDIB(hdc, &rc, lpbi, hdd, bits, nullptr);
+    }
+    AVIStreamGetFrameClose(pg);
+    HPALETTE hpal = nullptr;
+    if (pBinder->GetPalette(hdd, &hpal) != DRAWERR_OK || !hpal ||
+        GetPaletteEntries(hpal, 0, 256, pal->palPalEntry) != 256)
+      return nullptr;
+  } else if (GetSystemPaletteEntries(hdc, 0, 256, pal->palPalEntry) != 256) {
+    return nullptr;
+  }
+  return ::CreatePalette(pal);
+}
+
+int CMVideoStream::DrawThumbnailStrip(HDC hdc, LPRECT lprc, BOOL bRebuild) {
+  CMDrawBinder* pBinder = theEngine.GetDrawBinder();
+  if (!pBinder) return CLIPERR_OK;
+  if (!m_bOpen) return CLIPERR_NOSTREAM;
+  if (!hdc || !lprc || lprc->right <= lprc->left || lprc->bottom <= lprc->top) return CLIPERR_STREAMFAIL;
+  DeleteOwnPalette();
+  if (bRebuild) DeleteThumbnails();
+  HDRAWDIB hdd = nullptr;
+  if (pBinder->BeginDraw(&hdd) != DRAWERR_OK || !hdd) return CLIPERR_STREAMFAIL;
+  HPALETTE hpal = theEngine.GetPalette();
+  if (!hpal) hpal = m_hOwnPalette = CreatePalette(hdc, hdd);
+  int result = CLIPERR_OK;
+  if (hpal && pBinder->SetPalette(hdd, hpal) != DRAWERR_OK) result = CLIPERR_STREAMFAIL;
+  if (result == CLIPERR_OK && DrawThumbnails(hdc, lprc, hdd) != CLIPERR_OK) result = CLIPERR_STREAMFAIL;
+  if (m_hOwnPalette) pBinder->SetPalette(hdd, nullptr);
+  pBinder->EndDraw(hdd);
+  return result;
+}
 
 int CMVideoStream::DrawDIB(HDC hdc, LPRECT lprcDst, LPBITMAPINFOHEADER lpbi, LPVOID lpBits, HDRAWDIB hdd,
                            LPRECT lprcSrc) {

@@ -3,6 +3,8 @@
 // into its own frame format.
 #pragma once
 
+#include <vector>
+
 #include "drawing/frames/framepen.h"
 #include "engine/CMStream.h"
 #include "platform/gdi/gdi.h"
@@ -28,9 +30,22 @@ class CMVideoStream : public CMStream {
   int DrawFrame(HDC hdc, LPRECT lprcDst, const CMTimeValue* pTime, LPRECT lprcSrc);
   // Frame n; key frames go to the drawing library still compressed. hdd 0: a handle of its own.
   int DrawFrameAt(HDC hdc, LPRECT lprcDst, LONG n, HDRAWDIB hdd, LPRECT lprcSrc);
-  // The engine's palette (may be null).
+  // The video part of the clip overview: thumbnails rendered once for the screen width and
+  // subsampled to the rectangle; rebuild renders them again.
+  int DrawThumbnailStrip(HDC hdc, LPRECT lprc, BOOL bRebuild);
+  // The own palette, else the engine's (may be null).
   HPALETTE GetPalette() const;
+  // The number of cached thumbnails.
+  int GetThumbnailCount() const { return static_cast<int>(m_Thumbnails.size()); }
 
  private:
+  int BuildThumbnails(HDC hdc, LPRECT lprcCell, HDRAWDIB hdd);
+  int DrawThumbnails(HDC hdc, LPRECT lprc, HDRAWDIB hdd);
+  HPALETTE CreatePalette(HDC hdc, HDRAWDIB hdd);
+  void DeleteThumbnails();
+  void DeleteOwnPalette();
   int DrawDIB(HDC hdc, LPRECT lprcDst, LPBITMAPINFOHEADER lpbi, LPVOID lpBits, HDRAWDIB hdd, LPRECT lprcSrc);
+
+  std::vector<HBITMAP> m_Thumbnails;  // the cached thumbnails, left to right
+  HPALETTE m_hOwnPalette = nullptr;   // made for drawing when the engine has none
 };

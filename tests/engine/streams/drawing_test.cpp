@@ -90,6 +90,34 @@ TEST_F(Drawing, WaveformsDrawDirectlyAndTheStripIsOnlyStretchedUntilARebuild) {
   (void)objects;
 }
 
+TEST_F(Drawing, ThumbnailsAreRenderedOnceForTheScreenWidthAndSubsampled) {
+  const std::string clipPath = dir / "clip.avi";
+  Must("ffmpeg -v error -y -f lavfi -i testsrc=size=32x24:rate=10 -frames:v 12 -c:v rawvideo -pix_fmt bgr24 " +
+       Quote(clipPath));
+  struct Case {
+    int screenWidth;
+    int thumbnails;
+  };
+  // Cells of 20 x 15: a screen of 180 holds 9 of them, one of 16 a single one.
+  for (const Case& c : {Case{180, 9}, Case{16, 1}}) {
+    kv::test::ScopedScreen screen(32, c.screenWidth, 100);
+    ASSERT_TRUE(screen.ok());
+    CMVideoStream clip(clipPath.c_str(), 0);
+    kv::test::RecordingDC dc(100, 15);
+    RECT rc{0, 0, 100, 15};
+    ASSERT_EQ(clip.DrawThumbnailStrip(dc.hdc(), &rc, FALSE), CLIPERR_OK);
+    EXPECT_EQ(clip.GetThumbnailCount(), c.thumbnails);
+    std::vector<LONG> lefts;
+    for (const auto& b : dc.Blits())
+      if (b.call == kv::test::DrawCall::BitBlt) lefts.push_back(b.dst.left);
+    EXPECT_EQ(lefts, (std::vector<LONG>{0, 20, 40, 60, 80}));
+    ASSERT_EQ(clip.DrawThumbnailStrip(dc.hdc(), &rc, TRUE), CLIPERR_OK);
+    EXPECT_EQ(clip.GetThumbnailCount(), c.thumbnails);
+    RECT empty{0, 0, 0, 15};
+    EXPECT_EQ(clip.DrawThumbnailStrip(dc.hdc(), &empty, FALSE), CLIPERR_STREAMFAIL);
+  }
+}
+
 TEST(EnginePalette, TheColourCubeKeepsTheStaticColoursOnAPaletteScreen) {
   kv::test::ScopedScreen screen(8);
   ASSERT_TRUE(screen.ok());
