@@ -41,6 +41,8 @@ class ControlTest : public UserTest {
                             });
     PumpMessages();
   }
+  // The windows go while what they report into still exists.
+  ~ControlTest() override { kv::user::ResetWindowManager(); }
 
   HWND Make(const char* cls, const char* text, DWORD style, int x, int y, int cx, int cy, int id = 100) {
     return CreateWindow(cls, text, WS_CHILD | WS_VISIBLE | style, x, y, cx, cy, parent, (HMENU)(uintptr_t)id,
