@@ -728,6 +728,9 @@ struct COMPAREITEMSTRUCT {
 // ---------------------------------------------------------------------------------------------
 // Window classes
 
+// A class atom where a class name goes (CreateWindow, FindWindow, GetClassInfo).
+#define MAKEINTATOM(i) ((LPCSTR)(uintptr_t)(WORD)(i))
+
 KVAPI ATOM RegisterClass(const WNDCLASS* lpWndClass);
 KVAPI BOOL UnregisterClass(LPCSTR lpszClassName, HINSTANCE hInstance);
 KVAPI BOOL GetClassInfo(HINSTANCE hInstance, LPCSTR lpszClassName, WNDCLASS* lpWndClass);

@@ -29,7 +29,7 @@ TEST_F(Windows, ClassesRegisterOnceAndStayWhileUsed) {
   EXPECT_EQ(RegisterClass(&wc), 0);  // twice for one module
   HWND w = CreateWindow("plain", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
   ASSERT_TRUE(w);  // names without case
-  HWND byAtom = CreateWindow(MAKEINTRESOURCE(atom), "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  HWND byAtom = CreateWindow(MAKEINTATOM(atom), "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
   EXPECT_TRUE(byAtom);
   char name[16];
   EXPECT_EQ(GetClassName(w, name, sizeof name), 5);
