@@ -2,6 +2,8 @@
 // or classes that are missing, the focus rule, nested modal loops, the dialog keyboard, the item
 // calls, dialog units, modeless dialogs, templates in memory and in a module's resources.
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 
 #include "platform/kernel/kernel.h"
 #include "platform/kernel/memory.h"
@@ -427,10 +429,17 @@ TEST_F(Dialogs, MessageResultsAndTheProcedureAnswer) {
   EXPECT_EQ(SendMessage(d, WM_USER + 101, 0, 0), 0);
 }
 
+void WriteSeed(const std::string& name, const std::vector<uint8_t>& bytes) {
+  std::filesystem::path dir = std::filesystem::path(KV_FUZZ_SEED_DIR) / "dialog_template";
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir / name, std::ios::binary).write((const char*)bytes.data(), (std::streamsize)bytes.size());
+}
+
 TEST_F(Dialogs, TemplatesInGlobalMemory) {
   kv::res::Dialog t(0, 0, 80, 40, WS_POPUP | WS_CAPTION);
   t.Caption("Memory").DefPushButton("OK", IDOK, 10, 10, 50, 14);
   std::vector<uint8_t> bytes = t.Serialize();
+  WriteSeed("button", bytes);
   HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, (DWORD)bytes.size());
   memcpy(GlobalLock(h), bytes.data(), bytes.size());
   GlobalUnlock(h);
@@ -461,6 +470,7 @@ TEST_F(Dialogs, TheTemplateBuilderKeepsWhatItWasGiven) {
   t.Control("KorvelSlider", "", 1008, 10, 12, 20, 40, WS_VISIBLE | WS_TABSTOP | 0x0002, WS_EX_TRANSPARENT, {1, 2, 3});
   t.ComboBox(1023, 5, 60, 56, 43, CBS_DROPDOWNLIST | WS_VSCROLL);
   t.Icon(101, 12, 100, 5);
+  WriteSeed("everything", t.Serialize());
   auto parsed = kv::user::dialogs::ParseDialogTemplate(t.Serialize());
   ASSERT_TRUE(parsed);
   EXPECT_EQ(parsed->style, (DWORD)(DS_MODALFRAME | WS_POPUP | WS_CAPTION | DS_SETFONT));
