@@ -8,6 +8,7 @@
 #include "platform/kernel/kernel.h"
 #include "platform/kernel/memory.h"
 #include "platform/testsupport/module_seam.h"
+#include "platform/testsupport/screen_seam.h"
 #include "platform/user/dialog_template.h"
 #include "platform/user/resdialog.h"
 #include "tests/platform/user/controls/controls_fixture.h"
@@ -146,6 +147,25 @@ TEST_F(Dialogs, MissingTemplatesAndClassesGiveMinusOne) {
   EXPECT_TRUE(IsWindowEnabled(owner));
   EXPECT_EQ(FindWindowByText("Missing"), nullptr);
   EXPECT_EQ(probe.dialog, nullptr);  // never initialised
+}
+
+TEST_F(Dialogs, EndingEarlyOrBeingDestroyed) {
+  // EndDialog inside WM_INITDIALOG: the dialog never shows and gives its result.
+  bool shown = false;
+  probe.handler = [&](HWND d, UINT m, WPARAM, LPARAM) -> BOOL {
+    if (m == WM_SHOWWINDOW) shown = true;
+    if (m == WM_INITDIALOG) EndDialog(d, 8);
+    return m == WM_INITDIALOG;
+  };
+  EXPECT_EQ(DialogBox(nullptr, MAKEINTRESOURCE(200), owner, ProbeProc), 8);
+  EXPECT_FALSE(shown);
+  EXPECT_TRUE(IsWindowEnabled(owner));
+  // Destroyed without EndDialog: -1, and the owner is enabled again all the same.
+  probe.handler = nullptr;
+  SetModalHook([](HWND d) { DestroyWindow(d); });
+  EXPECT_EQ(DialogBox(nullptr, MAKEINTRESOURCE(200), owner, ProbeProc), -1);
+  SetModalHook(nullptr);
+  EXPECT_TRUE(IsWindowEnabled(owner));
 }
 
 TEST_F(Dialogs, TheFocusRuleOfWmInitDialog) {
@@ -401,6 +421,19 @@ TEST_F(Dialogs, DialogUnitsComeFromTheDialogFont) {
   EXPECT_EQ(sys.right, LOWORD(system));
   EXPECT_LT(own.bottom, sys.bottom);
   EXPECT_TRUE(SendMessage(d, WM_GETFONT, 0, 0));
+}
+
+TEST_F(Dialogs, ControlsKeepTheirFramesWhenTheDialogPaintsUnderThem) {
+  // The dialog has no WS_CLIPCHILDREN: its background goes under its controls first, and the
+  // controls' frames come after it.
+  HWND d = Modeless(MAKEINTRESOURCE(100));
+  PumpDialog(d);
+  InvalidateRect(d, nullptr, TRUE);
+  PumpDialog(d);
+  RECT r;
+  GetWindowRect(GetDlgItem(d, 101), &r);
+  EXPECT_EQ(ScreenPixel(r.left, (r.top + r.bottom) / 2), 0x000000u);
+  EXPECT_EQ(ScreenPixel((r.left + r.right) / 2, r.bottom - 1), 0x000000u);
 }
 
 TEST_F(Dialogs, ModelessDialogsShowAndEndWithoutDisablingTheOwner) {
