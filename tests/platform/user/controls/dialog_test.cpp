@@ -482,6 +482,13 @@ TEST_F(Dialogs, TemplatesInGlobalMemory) {
   HWND d = CreateDialogIndirect(nullptr, p, owner, ProbeProc);
   EXPECT_TRUE(d);
   GlobalUnlock(h);
+  // LockResource's pointer is global memory: the class library's way.
+  HRSRC res = FindResource(nullptr, MAKEINTRESOURCE(200), RT_DIALOG);
+  HGLOBAL loaded = LoadResource(nullptr, res);
+  HWND fromResource = CreateDialogIndirect(nullptr, LockResource(loaded), owner, ProbeProc);
+  EXPECT_TRUE(fromResource);
+  UnlockResource(loaded);
+  FreeResource(loaded);
   // A template that is not in global memory has no known size and is refused.
   EXPECT_EQ(CreateDialogIndirect(nullptr, bytes.data(), owner, ProbeProc), nullptr);
   // Every truncation of a template is refused, never read past its end.
@@ -531,6 +538,14 @@ TEST_F(Dialogs, TheTemplateBuilderKeepsWhatItWasGiven) {
   EXPECT_EQ(parsed->items[2].cls.text, "COMBOBOX");
   EXPECT_EQ(parsed->items[3].text.isId, true);
   EXPECT_EQ(parsed->items[3].text.id, 101);
+}
+
+TEST(DialogInit, LayoutTheClassLibraryReads) {
+  kv::res::DialogInit init;
+  init.Items(1071, CB_ADDSTRING, {"1", "15"});
+  std::vector<uint8_t> want = {0x2F, 0x04, 0x03, 0x04, 2, 0, 0, 0, '1', 0,  //
+                               0x2F, 0x04, 0x03, 0x04, 3, 0, 0, 0, '1', '5', 0, 0, 0};
+  EXPECT_EQ(init.Serialize(), want);
 }
 
 TEST_F(Dialogs, ADialogFromAModulesResourcesWithItsOwnControlClass) {
