@@ -8,7 +8,9 @@ namespace {
 
 class ScrollBars : public ControlTest {
  protected:
-  HWND Bar(DWORD style = SBS_HORZ, int cx = 200, int cy = 17) { return Make("SCROLLBAR", "", style, 10, 10, cx, cy, 700); }
+  HWND Bar(DWORD style = SBS_HORZ, int cx = 200, int cy = 17) {
+    return Make("SCROLLBAR", "", style, 10, 10, cx, cy, 700);
+  }
   std::vector<int> ScrollCodes() const {
     std::vector<int> out;
     for (const Note& n : notes)
@@ -119,7 +121,8 @@ TEST_F(ScrollBars, KeysOnAFocusedBar) {
   SetFocus(b);
   for (int vk : {VK_DOWN, VK_PRIOR, VK_HOME}) PressKey(vk);
   PumpMessages();
-  EXPECT_EQ(ScrollCodes(), (std::vector<int>{SB_LINEDOWN, SB_ENDSCROLL, SB_PAGEUP, SB_ENDSCROLL, SB_TOP, SB_ENDSCROLL}));
+  EXPECT_EQ(ScrollCodes(),
+            (std::vector<int>{SB_LINEDOWN, SB_ENDSCROLL, SB_PAGEUP, SB_ENDSCROLL, SB_TOP, SB_ENDSCROLL}));
   for (const Note& n : notes) EXPECT_EQ(n.msg, (UINT)WM_VSCROLL);
 }
 
@@ -140,8 +143,8 @@ TEST_F(ScrollBars, DisabledBarsAndArrowsDoNothing) {
 
 TEST_F(ScrollBars, AWindowsOwnBarsTellTheWindowItself) {
   std::vector<std::pair<int, LPARAM>> heard;
-  HWND w = CreateRecorder(&log, "w", WS_POPUP | WS_VISIBLE | WS_BORDER | WS_VSCROLL, 300, 100, 200, 150, nullptr, 0,
-                          0, [&](HWND, UINT m, WPARAM wp, LPARAM lp) -> std::optional<LRESULT> {
+  HWND w = CreateRecorder(&log, "w", WS_POPUP | WS_VISIBLE | WS_BORDER | WS_VSCROLL, 300, 100, 200, 150, nullptr, 0, 0,
+                          [&](HWND, UINT m, WPARAM wp, LPARAM lp) -> std::optional<LRESULT> {
                             if (m == WM_VSCROLL) heard.emplace_back((int)wp, lp);
                             return std::nullopt;
                           });
