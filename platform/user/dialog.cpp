@@ -53,7 +53,8 @@ void SaveFocus(HWND dlg, DialogState* s) {
 // Gives the focus back to the control that last had it, or to the first tab stop.
 void RestoreFocus(HWND dlg, DialogState* s, bool select) {
   HWND target = s->focusSave;
-  if (!target || !IsWindow(target) || !IsChild(dlg, target) || !IsWindowEnabled(target) || !IsWindowVisible(target))
+  DWORD style = target && IsWindow(target) ? (DWORD)GetWindowLong(target, GWL_STYLE) : 0;
+  if (!target || !IsChild(dlg, target) || (style & WS_DISABLED) || !(style & WS_VISIBLE))
     target = GetNextDlgTabItem(dlg, nullptr, FALSE);
   if (!target) return;
   if (select)
