@@ -2,10 +2,13 @@
 // or classes that are missing, the focus rule, nested modal loops, the dialog keyboard, the item
 // calls, dialog units, modeless dialogs, templates in memory and in a module's resources.
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 
 #include "platform/kernel/kernel.h"
 #include "platform/kernel/memory.h"
 #include "platform/testsupport/module_seam.h"
+#include "platform/testsupport/screen_seam.h"
 #include "platform/user/dialog_template.h"
 #include "platform/user/resdialog.h"
 #include "tests/platform/user/controls/controls_fixture.h"
@@ -144,6 +147,25 @@ TEST_F(Dialogs, MissingTemplatesAndClassesGiveMinusOne) {
   EXPECT_TRUE(IsWindowEnabled(owner));
   EXPECT_EQ(FindWindowByText("Missing"), nullptr);
   EXPECT_EQ(probe.dialog, nullptr);  // never initialised
+}
+
+TEST_F(Dialogs, EndingEarlyOrBeingDestroyed) {
+  // EndDialog inside WM_INITDIALOG: the dialog never shows and gives its result.
+  bool shown = false;
+  probe.handler = [&](HWND d, UINT m, WPARAM, LPARAM) -> BOOL {
+    if (m == WM_SHOWWINDOW) shown = true;
+    if (m == WM_INITDIALOG) EndDialog(d, 8);
+    return m == WM_INITDIALOG;
+  };
+  EXPECT_EQ(DialogBox(nullptr, MAKEINTRESOURCE(200), owner, ProbeProc), 8);
+  EXPECT_FALSE(shown);
+  EXPECT_TRUE(IsWindowEnabled(owner));
+  // Destroyed without EndDialog: -1, and the owner is enabled again all the same.
+  probe.handler = nullptr;
+  SetModalHook([](HWND d) { DestroyWindow(d); });
+  EXPECT_EQ(DialogBox(nullptr, MAKEINTRESOURCE(200), owner, ProbeProc), -1);
+  SetModalHook(nullptr);
+  EXPECT_TRUE(IsWindowEnabled(owner));
 }
 
 TEST_F(Dialogs, TheFocusRuleOfWmInitDialog) {
@@ -401,6 +423,19 @@ TEST_F(Dialogs, DialogUnitsComeFromTheDialogFont) {
   EXPECT_TRUE(SendMessage(d, WM_GETFONT, 0, 0));
 }
 
+TEST_F(Dialogs, ControlsKeepTheirFramesWhenTheDialogPaintsUnderThem) {
+  // The dialog has no WS_CLIPCHILDREN: its background goes under its controls first, and the
+  // controls' frames come after it.
+  HWND d = Modeless(MAKEINTRESOURCE(100));
+  PumpDialog(d);
+  InvalidateRect(d, nullptr, TRUE);
+  PumpDialog(d);
+  RECT r;
+  GetWindowRect(GetDlgItem(d, 101), &r);
+  EXPECT_EQ(ScreenPixel(r.left, (r.top + r.bottom) / 2), 0x000000u);
+  EXPECT_EQ(ScreenPixel((r.left + r.right) / 2, r.bottom - 1), 0x000000u);
+}
+
 TEST_F(Dialogs, ModelessDialogsShowAndEndWithoutDisablingTheOwner) {
   HWND d = CreateDialog(nullptr, "TOOL", owner, ProbeProc);
   ASSERT_TRUE(d);
@@ -427,10 +462,17 @@ TEST_F(Dialogs, MessageResultsAndTheProcedureAnswer) {
   EXPECT_EQ(SendMessage(d, WM_USER + 101, 0, 0), 0);
 }
 
+void WriteSeed(const std::string& name, const std::vector<uint8_t>& bytes) {
+  std::filesystem::path dir = std::filesystem::path(KV_FUZZ_SEED_DIR) / "dialog_template";
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir / name, std::ios::binary).write((const char*)bytes.data(), (std::streamsize)bytes.size());
+}
+
 TEST_F(Dialogs, TemplatesInGlobalMemory) {
   kv::res::Dialog t(0, 0, 80, 40, WS_POPUP | WS_CAPTION);
   t.Caption("Memory").DefPushButton("OK", IDOK, 10, 10, 50, 14);
   std::vector<uint8_t> bytes = t.Serialize();
+  WriteSeed("button", bytes);
   HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, (DWORD)bytes.size());
   memcpy(GlobalLock(h), bytes.data(), bytes.size());
   GlobalUnlock(h);
@@ -440,6 +482,13 @@ TEST_F(Dialogs, TemplatesInGlobalMemory) {
   HWND d = CreateDialogIndirect(nullptr, p, owner, ProbeProc);
   EXPECT_TRUE(d);
   GlobalUnlock(h);
+  // LockResource's pointer is global memory: the class library's way.
+  HRSRC res = FindResource(nullptr, MAKEINTRESOURCE(200), RT_DIALOG);
+  HGLOBAL loaded = LoadResource(nullptr, res);
+  HWND fromResource = CreateDialogIndirect(nullptr, LockResource(loaded), owner, ProbeProc);
+  EXPECT_TRUE(fromResource);
+  UnlockResource(loaded);
+  FreeResource(loaded);
   // A template that is not in global memory has no known size and is refused.
   EXPECT_EQ(CreateDialogIndirect(nullptr, bytes.data(), owner, ProbeProc), nullptr);
   // Every truncation of a template is refused, never read past its end.
@@ -461,6 +510,7 @@ TEST_F(Dialogs, TheTemplateBuilderKeepsWhatItWasGiven) {
   t.Control("KorvelSlider", "", 1008, 10, 12, 20, 40, WS_VISIBLE | WS_TABSTOP | 0x0002, WS_EX_TRANSPARENT, {1, 2, 3});
   t.ComboBox(1023, 5, 60, 56, 43, CBS_DROPDOWNLIST | WS_VSCROLL);
   t.Icon(101, 12, 100, 5);
+  WriteSeed("everything", t.Serialize());
   auto parsed = kv::user::dialogs::ParseDialogTemplate(t.Serialize());
   ASSERT_TRUE(parsed);
   EXPECT_EQ(parsed->style, (DWORD)(DS_MODALFRAME | WS_POPUP | WS_CAPTION | DS_SETFONT));
@@ -488,6 +538,14 @@ TEST_F(Dialogs, TheTemplateBuilderKeepsWhatItWasGiven) {
   EXPECT_EQ(parsed->items[2].cls.text, "COMBOBOX");
   EXPECT_EQ(parsed->items[3].text.isId, true);
   EXPECT_EQ(parsed->items[3].text.id, 101);
+}
+
+TEST(DialogInit, LayoutTheClassLibraryReads) {
+  kv::res::DialogInit init;
+  init.Items(1071, CB_ADDSTRING, {"1", "15"});
+  std::vector<uint8_t> want = {0x2F, 0x04, 0x03, 0x04, 2, 0, 0, 0, '1', 0,  //
+                               0x2F, 0x04, 0x03, 0x04, 3, 0, 0, 0, '1', '5', 0, 0, 0};
+  EXPECT_EQ(init.Serialize(), want);
 }
 
 TEST_F(Dialogs, ADialogFromAModulesResourcesWithItsOwnControlClass) {
