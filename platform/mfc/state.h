@@ -38,8 +38,9 @@ void FreeModuleData(kv::ModuleState* state);
 inline kv::ModuleState* Current() { return kv::CurrentModule(); }
 // The main program's state.
 inline kv::ModuleState* MainModule() { return kv::ModuleStateOf(nullptr); }
-// The application object of a module, or null.
+// The application object of a module, or null (also when the slot holds anything else).
 CWinApp* AppOf(const kv::ModuleState* state);
+void RegisterApp(const CWinApp* app, bool alive);
 // The application that owns the user interface: the current module's, else the main program's.
 CWinApp* UiApp();
 

@@ -91,11 +91,29 @@ void FreeModuleData(kv::ModuleState* state) {
   state->libraryData = nullptr;
 }
 
-CWinApp* AppOf(const kv::ModuleState* state) { return state ? static_cast<CWinApp*>(state->appObject) : nullptr; }
+namespace {
+// The application objects alive now: a module's slot counts only when it holds one of them.
+std::set<const void*>& LiveApps() {
+  static auto* apps = new std::set<const void*>;  // lives until exit: modules end late
+  return *apps;
+}
+}  // namespace
+
+CWinApp* AppOf(const kv::ModuleState* state) {
+  if (!state || !state->appObject || !LiveApps().count(state->appObject)) return nullptr;
+  return static_cast<CWinApp*>(state->appObject);
+}
 
 CWinApp* UiApp() {
   if (CWinApp* app = AppOf(Current())) return app;
   return AppOf(MainModule());
+}
+
+void RegisterApp(const CWinApp* app, bool alive) {
+  if (alive)
+    LiveApps().insert(app);
+  else
+    LiveApps().erase(app);
 }
 
 LPCSTR KeepClassName(const std::string& name) {
@@ -118,11 +136,13 @@ CWinApp::CWinApp(LPCSTR lpszAppName) {
   // A static object registers with the module whose data holds it; any other with the current one.
   m_pModuleState = kv::ModuleStateFromAddress(this);
   if (!m_pModuleState) m_pModuleState = kv::CurrentModule();
+  kv::mfc::RegisterApp(this, true);
   if (m_pModuleState) m_pModuleState->appObject = this;
 }
 
 CWinApp::~CWinApp() {
   if (m_pModuleState && m_pModuleState->appObject == this) m_pModuleState->appObject = nullptr;
+  kv::mfc::RegisterApp(this, false);
 }
 
 void CWinApp::InitFromModule(kv::ModuleState* state, HINSTANCE hPrevInstance, LPSTR lpCmdLine, int nCmdShow) {

@@ -73,10 +73,6 @@ T* WrapperOf(HWND hWnd) {
 // procedure back, the object lets go and runs PostNcDestroy.
 void FinishNcDestroy(CWnd* pWnd, HWND hWnd) {
   if (Map().LookupPermanent(hWnd) != pWnd) return;  // done already (or deleted)
-  WNDPROC super = CWndAccess::Super(pWnd);
-  if (super && reinterpret_cast<WNDPROC>(GetWindowLongPtr(hWnd, GWL_WNDPROC)) == &AfxWndProc)
-    SetWindowLongPtr(hWnd, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(super));
-  CWndAccess::Super(pWnd) = nullptr;
   pWnd->Detach();
   pWnd->PostNcDestroy();
 }
@@ -162,7 +158,13 @@ BOOL CWnd::Attach(HWND hWndNew) {
 
 HWND CWnd::Detach() {
   HWND h = m_hWnd;
-  if (h) Map().RemovePermanent(h, this);
+  if (h && Map().LookupPermanent(h) == this) {
+    Map().RemovePermanent(h, this);
+    // A subclassed window that lives on gets its own procedure back: no object answers for it now.
+    if (m_pfnSuper && ::IsWindow(h) && reinterpret_cast<WNDPROC>(GetWindowLongPtr(h, GWL_WNDPROC)) == &AfxWndProc)
+      SetWindowLongPtr(h, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(m_pfnSuper));
+    m_pfnSuper = nullptr;
+  }
   m_hWnd = nullptr;
   return h;
 }

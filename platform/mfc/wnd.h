@@ -59,6 +59,7 @@ class AFX_CLASS CWnd : public CCmdTarget {
   static CWnd* FromHandlePermanent(HWND hWnd);  // null unless an object was attached
   static void DeleteTempMap();
   BOOL Attach(HWND hWndNew);
+  // Lets go of the window, which lives on (with the procedure it had before, when subclassed).
   HWND Detach();
   // Attaches and runs the window's messages through this object; Default() reaches the window's
   // procedure as it was. FALSE for a bad handle or one that has an object already.

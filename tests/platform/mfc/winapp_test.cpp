@@ -7,6 +7,7 @@
 
 #include "platform/mfc/afxwin.h"
 #include "platform/testsupport/profile_seam.h"
+#include "platform/testsupport/user_seam.h"
 #include "tests/platform/kernel/test_dir.h"
 #include "tests/platform/mfc/window_fixture.h"
 
@@ -104,6 +105,54 @@ TEST_F(WinAppTest, NamesAndTheProfile) {
   EXPECT_STREQ(App().GetProfileString("Settings", "CapturePath"), longValue.c_str());
   EXPECT_EQ(dir.Read("MFC_WINDOW_TESTS.INI"), "[Settings]\nPreviewRate=-1\nCapturePath=" + longValue + "\n");
   EXPECT_EQ(App().GetProfileInt("Settings", "PreviewRate", 15), 0u);  // a negative value reads as 0
+}
+
+TEST_F(WinAppTest, TheWaitCursorIsCountedAndRestored) {
+  ::SetCursor(::LoadCursor(nullptr, IDC_CROSS));
+  CCmdTarget target;
+  target.BeginWaitCursor();
+  target.BeginWaitCursor();
+  EXPECT_EQ(kv::test::StockCursorId(kv::test::CurrentCursor()), 32514);  // IDC_WAIT
+  target.EndWaitCursor();
+  EXPECT_EQ(kv::test::StockCursorId(kv::test::CurrentCursor()), 32514);  // still one to go
+  ::SetCursor(::LoadCursor(nullptr, IDC_ARROW));
+  target.RestoreWaitCursor();
+  EXPECT_EQ(kv::test::StockCursorId(kv::test::CurrentCursor()), 32514);
+  target.EndWaitCursor();
+  EXPECT_EQ(kv::test::StockCursorId(kv::test::CurrentCursor()), 32515);  // the cursor from before
+  target.EndWaitCursor();                                                // one end too many changes nothing
+  EXPECT_EQ(App().m_nWaitCursorCount, 0);
+}
+
+TEST_F(WinAppTest, CenterWindowCentresOverTheOwnerOrParentWithinTheArea) {
+  CWnd owner;
+  ASSERT_TRUE(owner.CreateEx(0, nullptr, "Owner", WS_POPUP | WS_VISIBLE, 100, 100, 400, 300, nullptr, nullptr));
+  struct Case {
+    const char* what;
+    DWORD style;
+    CWnd* parentOrOwner;
+    CRect start;
+    CPoint topLeft;  // screen coordinates for pop-ups, the parent's client coordinates for children
+  };
+  const int cx = GetSystemMetrics(SM_CXSCREEN), cy = GetSystemMetrics(SM_CYSCREEN);
+  const Case cases[] = {
+      {"pop-up over its owner", WS_POPUP, &owner, CRect(0, 0, 100, 50), CPoint(250, 225)},
+      {"pop-up without owner, on the screen", WS_POPUP, nullptr, CRect(0, 0, 100, 50),
+       CPoint(cx / 2 - 50, cy / 2 - 25)},
+      {"child in its parent", WS_CHILD, &owner, CRect(0, 0, 100, 50), CPoint(150, 125)},
+      {"child larger than its parent stays at the top left", WS_CHILD, &owner, CRect(0, 0, 500, 400), CPoint(0, 0)},
+  };
+  for (const Case& c : cases) {
+    CWnd wnd;
+    ASSERT_TRUE(wnd.CreateEx(0, nullptr, "", c.style, c.start.left, c.start.top, c.start.Width(), c.start.Height(),
+                             c.parentOrOwner ? c.parentOrOwner->m_hWnd : nullptr, nullptr));
+    wnd.CenterWindow();
+    CRect r;
+    wnd.GetWindowRect(&r);
+    if (c.style & WS_CHILD) owner.ScreenToClient(&r);
+    EXPECT_TRUE(r.TopLeft() == c.topLeft) << c.what << ": " << r.left << "," << r.top;
+    EXPECT_EQ(r.Size(), c.start.Size()) << c.what;
+  }
 }
 
 TEST_F(WinAppTest, StringsAndFormattingOfTheCurrentModule) {

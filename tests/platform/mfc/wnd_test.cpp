@@ -158,6 +158,12 @@ TEST_F(WndTest, SubclassedControlReachesItsOriginalProcedureThroughDefault) {
   EXPECT_TRUE(edit.seen.empty());
   EXPECT_EQ(kv::test::DlgItemText(dlg.m_hWnd, 1200), "xyzq");
   EXPECT_EQ(CWnd::FromHandlePermanent(hEdit), nullptr);
+  // Detached, a subclassed control carries on with its own procedure.
+  ASSERT_TRUE(edit.SubclassWindow(hEdit));
+  EXPECT_EQ(edit.Detach(), hEdit);
+  Type(hEdit, "r");
+  EXPECT_TRUE(edit.seen.empty());
+  EXPECT_EQ(kv::test::DlgItemText(dlg.m_hWnd, 1200), "xyzqr");
   dlg.DestroyWindow();
   EXPECT_EQ(before->m_hWnd, nullptr);  // a temporary wrapper held across the window's end lets go
 }

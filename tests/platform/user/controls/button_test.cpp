@@ -98,6 +98,48 @@ TEST_F(Buttons, ReleasingTheCaptureLeavesTheButtonPushed) {
   EXPECT_EQ(Pushed(b), 0);
 }
 
+// A sticky button as the bitmap button bar makes one: the first release keeps the push (it takes
+// the capture back itself and skips the button's handling), focus changes are ignored, and the
+// next click is a normal one.
+WNDPROC gButtonProc = nullptr;
+int gStickyDown = 0;
+LRESULT CALLBACK Sticky(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  switch (msg) {
+    case WM_LBUTTONDOWN:
+      gStickyDown = (int)(SendMessage(hwnd, BM_GETSTATE, 0, 0) & 0x0004);
+      break;
+    case WM_LBUTTONUP:
+      if (!gStickyDown) {
+        if (GetCapture() == hwnd) ReleaseCapture();
+        return 0;
+      }
+      break;
+    case WM_KILLFOCUS:
+      return 0;
+    default:
+      break;
+  }
+  return CallWindowProc(gButtonProc, hwnd, msg, wParam, lParam);
+}
+
+TEST_F(Buttons, AStickyButtonStaysPushedUntilTheNextClick) {
+  HWND b = Make("BUTTON", "IDB_LOOP", BS_OWNERDRAW, 20, 20, 40, 40, 32776);
+  HWND other = Make("BUTTON", "Other", BS_PUSHBUTTON, 100, 20, 60, 24, 101);
+  gButtonProc = (WNDPROC)SetWindowLongPtr(b, GWL_WNDPROC, (LONG_PTR)Sticky);
+  Click(CentreOf(b));
+  PumpMessages();
+  EXPECT_EQ(Pushed(b), 4);
+  EXPECT_EQ(GetCapture(), nullptr);
+  ExpectCodes({});
+  SetFocus(other);
+  EXPECT_EQ(Pushed(b), 4);
+  clock.Advance(1000);
+  Click(CentreOf(b));
+  PumpMessages();
+  EXPECT_EQ(Pushed(b), 0);
+  ExpectNotes({{WM_COMMAND, 32776, BN_CLICKED}});
+}
+
 TEST_F(Buttons, LosingTheFocusEndsAPress) {
   HWND b = Make("BUTTON", "Push", BS_PUSHBUTTON, 20, 20, 100, 24);
   HWND other = Make("BUTTON", "Other", BS_PUSHBUTTON, 20, 60, 100, 24, 101);
