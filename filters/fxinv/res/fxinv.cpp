@@ -1,0 +1,3 @@
+#include "filters/framework/PlugInResources.h"
+
+KV_RESOURCES(fxinv) { kv::filters::AddPlugInResources(b, "Negative"); }

@@ -1,0 +1,3 @@
+#include "filters/framework/PlugInResources.h"
+
+KV_RESOURCES(fxkeen) { kv::filters::AddPlugInResources(b, "Sharpen"); }
