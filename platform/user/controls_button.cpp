@@ -5,7 +5,8 @@
 // the push follows the pointer in and out; the release inside releases the capture, unpushes,
 // changes the check of the automatic kinds and sends BN_CLICKED. Losing the capture by itself
 // changes nothing (the platform has no message for it), so a button that the program took the
-// capture from stays pushed; losing the focus during a press ends the press.
+// capture from stays pushed and its release sends nothing; losing the focus during a press ends
+// the press.
 #include <algorithm>
 #include <vector>
 
@@ -263,7 +264,11 @@ LRESULT CALLBACK ButtonWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
       if (b->pressing && GetCapture() == hwnd) SetPushed(hwnd, PtInside(ClientRect(hwnd), PointOf(lParam)));
       return 0;
     case WM_LBUTTONUP:
-      if (b->pressing) EndPress(hwnd, PtInside(ClientRect(hwnd), PointOf(lParam)));
+      // Without the capture (the program took it) the release does nothing and the push stays.
+      if (b->pressing && GetCapture() == hwnd)
+        EndPress(hwnd, PtInside(ClientRect(hwnd), PointOf(lParam)));
+      else
+        b->pressing = false;
       return 0;
     case WM_KEYDOWN:
       if (wParam == VK_SPACE && !b->pressing && type != BS_GROUPBOX) {

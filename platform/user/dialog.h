@@ -15,9 +15,6 @@
 
 typedef BOOL(CALLBACK* DLGPROC)(HWND, UINT, WPARAM, LPARAM);
 
-#ifndef MAKEINTATOM
-#define MAKEINTATOM(i) ((LPCSTR)((uintptr_t)((WORD)(i))))
-#endif
 #define WC_DIALOG MAKEINTATOM(0x8002)  // the dialog class, "#32770"
 
 // Dialog styles
