@@ -1,7 +1,8 @@
-// GLIDEBAR's resources: the hand cursor of the slider class.
+// GLIDEBAR's resources: the hand cursor of the slider class and the style dialog.
 #include <array>
 
 #include "platform/kernel/resbuild.h"
+#include "platform/user/resdialog.h"
 
 namespace {
 
@@ -36,4 +37,15 @@ std::vector<uint8_t> HandCursor() {
 
 }  // namespace
 
-KV_RESOURCES(glidebar) { b.Add(RT_CURSOR, "HAND", HandCursor()); }
+KV_RESOURCES(glidebar) {
+  b.Add(RT_CURSOR, "HAND", HandCursor());
+  kv::res::Dialog style(0, 0, 156, 52, WS_POPUP | WS_CAPTION);
+  style.Caption("Slider Button Style...");
+  style.LText("&ID Value:", -1, 4, 4, 32, 12);
+  style.EditText(100, 36, 4, 116, 12);
+  style.AutoCheckBox("&Horizontal", 201, 4, 20, 44, 12);
+  style.AutoCheckBox("&Stereo", 202, 54, 20, 38, 12);
+  style.DefPushButton("&Ok", IDOK, 36, 36, 32, 12);
+  style.PushButton("&Cancel", IDCANCEL, 88, 36, 32, 12);
+  kv::res::AddDialog(b, "STYLEDLG", style);
+}
