@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
 #include <new>
 #include <vector>
 
@@ -43,7 +44,8 @@ std::string folderName(LPCSTR folder) {
   if (name.empty() || name.front() != '/') {
     std::vector<char> cwd(4096);
     if (!getcwd(cwd.data(), cwd.size())) return {};
-    name = name.empty() ? std::string(cwd.data()) : std::string(cwd.data()) + "/" + name;
+    name = std::filesystem::path(std::string(cwd.data()) + "/" + name).lexically_normal().string();
+    if (name.size() > 1 && name.back() == '/') name.pop_back();
   }
   if (name.back() != '/') name += '/';
   return name;

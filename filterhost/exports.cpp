@@ -3,8 +3,12 @@
 
 #include "filterhost/CMPITool.h"
 #include "filterhost/zunot.h"
+#include "filters/framework/CFilterApp.h"
 #include "platform/kernel/module.h"
 #include "platform/user/user.h"
+
+// The library's application object: its name captions ZUNOT's message boxes.
+CFilterApp theApp("zunot.dll");
 
 // KV links ZUNOT at build time: the library registers itself with the kernel when the process
 // loads it, and so gets its handle, its resources and its start-up.

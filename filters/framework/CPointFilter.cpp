@@ -1,5 +1,9 @@
 #include "filters/framework/CPointFilter.h"
 
+#include "filters/framework/CFilterAboutDlg.h"
+
+void CPointFilter::OnAbout() { RunAboutBox(); }
+
 int CPointFilter::OnParameters() { return m_pRecord ? 1 : 0; }
 
 int CPointFilter::OnContinue() {

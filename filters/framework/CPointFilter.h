@@ -7,6 +7,8 @@ class CPointFilter : public CPlugInFilter {
  public:
   CPointFilter() = default;
 
+  // The library's About box.
+  void OnAbout() override;
   int OnParameters() override;
   int OnContinue() override;
 

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <utility>
 
+#include "filters/framework/CFilterAboutDlg.h"
 #include "filters/framework/FilterMessage.h"
 #include "platform/kernel/memory.h"
 
@@ -36,6 +37,8 @@ void CRowWindowFilter::FreeRows() {
   freeRow(m_pPrevious);
   freeRow(m_pCurrent);
 }
+
+void CRowWindowFilter::OnAbout() { RunAboutBox(); }
 
 int CRowWindowFilter::OnParameters() { return m_pRecord ? 1 : 0; }
 

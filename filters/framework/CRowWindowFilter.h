@@ -13,6 +13,8 @@ class CRowWindowFilter : public CPlugInFilter {
   CRowWindowFilter() = default;
   ~CRowWindowFilter() override;
 
+  // The library's About box.
+  void OnAbout() override;
   int OnParameters() override;
   // The base's start, then the two row buffers (W * 3 + 10 bytes each) when they do not exist yet.
   int OnStart() override;

@@ -6,7 +6,6 @@
 class CPlugInFilter;
 
 struct FilterLibrary {
-  const char* appName;                 // the application object's name, the caption of the library's boxes
   uint32_t parameterSize;              // the parameter block's size in bytes
   void (*writeDefaults)(void* block);  // the block's defaults; null: all zero
   CPlugInFilter* (*create)();          // a new filter object, or null

@@ -1,6 +1,5 @@
 #include "filters/framework/FilterMessage.h"
 
-#include "filters/framework/FilterLibrary.h"
-#include "platform/user/msgbox.h"
+#include "platform/mfc/afxwin.h"
 
-void FilterMessageBox(LPCSTR text) { MessageBox(nullptr, text, kFilterLibrary.appName, MB_OK | MB_ICONSTOP); }
+void FilterMessageBox(LPCSTR text) { AfxMessageBox(text, MB_OK | MB_ICONSTOP); }

@@ -1,9 +1,16 @@
-// The fxinv library: its filter object and its parameter block (2 bytes, nothing in them).
+// The fxinv library: its application object, its filter object and its parameter block (2 bytes,
+// nothing in them).
 #include <new>
 
+#include "filters/framework/CFilterApp.h"
 #include "filters/framework/FilterLibrary.h"
 #include "filters/fxinv/CNegativeFilter.h"
 
+CFilterApp theApp("fxinv.dll");
+
 const FilterLibrary kFilterLibrary = {
-    "fxinv.dll", 2, nullptr, []() -> CPlugInFilter* { return new (std::nothrow) CNegativeFilter; }, true,
+    2,
+    nullptr,
+    []() -> CPlugInFilter* { return new (std::nothrow) CNegativeFilter; },
+    true,
 };

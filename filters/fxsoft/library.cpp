@@ -1,9 +1,16 @@
-// The fxsoft library: its filter object and its parameter block (2 bytes, nothing in them).
+// The fxsoft library: its application object, its filter object and its parameter block (2 bytes,
+// nothing in them).
 #include <new>
 
+#include "filters/framework/CFilterApp.h"
 #include "filters/framework/FilterLibrary.h"
 #include "filters/fxsoft/CAverageFilter.h"
 
+CFilterApp theApp("fxsoft.dll");
+
 const FilterLibrary kFilterLibrary = {
-    "fxsoft.dll", 2, nullptr, []() -> CPlugInFilter* { return new (std::nothrow) CAverageFilter; }, true,
+    2,
+    nullptr,
+    []() -> CPlugInFilter* { return new (std::nothrow) CAverageFilter; },
+    true,
 };

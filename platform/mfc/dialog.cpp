@@ -106,7 +106,10 @@ LRESULT CDialog::HandleSetFont(WPARAM wParam, LPARAM) {
 }
 
 BOOL CDialog::OnInitDialog() {
-  if (!UpdateData(FALSE)) return FALSE;  // the user has been told what went wrong
+  if (!UpdateData(FALSE)) {
+    EndDialog(-1);  // the user has been told what went wrong
+    return FALSE;
+  }
   return TRUE;
 }
 

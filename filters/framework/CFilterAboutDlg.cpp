@@ -1,0 +1,6 @@
+#include "filters/framework/CFilterAboutDlg.h"
+
+void RunAboutBox() {
+  CFilterAboutDlg dlg;
+  dlg.DoModal();
+}
