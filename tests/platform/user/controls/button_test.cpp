@@ -17,14 +17,10 @@ TEST_F(Buttons, ClicksChangeTheAutomaticKindsAndNotify) {
     std::vector<int> checks;  // BM_GETCHECK after each of the clicks
   };
   const std::vector<Case> cases = {
-      {"push button", BS_PUSHBUTTON, {0, 0}},
-      {"default push button", BS_DEFPUSHBUTTON, {0, 0}},
-      {"check box", BS_CHECKBOX, {0, 0}},
-      {"automatic check box", BS_AUTOCHECKBOX, {1, 0}},
-      {"three-state box", BS_3STATE, {0, 0}},
-      {"automatic three-state box", BS_AUTO3STATE, {1, 2, 0}},
-      {"radio button", BS_RADIOBUTTON, {0, 0}},
-      {"automatic radio button", BS_AUTORADIOBUTTON, {1, 1}},
+      {"push button", BS_PUSHBUTTON, {0, 0}},       {"default push button", BS_DEFPUSHBUTTON, {0, 0}},
+      {"check box", BS_CHECKBOX, {0, 0}},           {"automatic check box", BS_AUTOCHECKBOX, {1, 0}},
+      {"three-state box", BS_3STATE, {0, 0}},       {"automatic three-state box", BS_AUTO3STATE, {1, 2, 0}},
+      {"radio button", BS_RADIOBUTTON, {0, 0}},     {"automatic radio button", BS_AUTORADIOBUTTON, {1, 1}},
       {"owner-drawn button", BS_OWNERDRAW, {0, 0}},
   };
   for (const Case& c : cases) {

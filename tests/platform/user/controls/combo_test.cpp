@@ -43,9 +43,9 @@ TEST_F(Combos, WhatTheProgramDoesSendsNoNotification) {
   EXPECT_EQ(TextOf(c), "Bridge");
   EXPECT_EQ(SendMessage(c, CB_SETCURSEL, 2, 0), 2);
   EXPECT_EQ(TextOf(c), "Chorus");
-  EXPECT_EQ(SendMessage(c, CB_SELECTSTRING, (WPARAM)-1, (LPARAM)"out"), 3);
+  EXPECT_EQ(SendMessage(c, CB_SELECTSTRING, (WPARAM)-1, (LPARAM) "out"), 3);
   EXPECT_EQ(TextOf(c), "Outro");
-  SendMessage(c, CB_ADDSTRING, 0, (LPARAM)"Coda");
+  SendMessage(c, CB_ADDSTRING, 0, (LPARAM) "Coda");
   SendMessage(c, CB_DELETESTRING, 0, 0);
   SendMessage(c, CB_SETEDITSEL, 0, MAKELPARAM(0, 2));
   SendMessage(c, CB_SHOWDROPDOWN, FALSE, 0);
@@ -59,9 +59,9 @@ TEST_F(Combos, ItemsAndSearchesMirrorTheListBox) {
   EXPECT_EQ(SendMessage(c, CB_GETCOUNT, 0, 0), 4);
   EXPECT_EQ(Item(c, 1), "Verse");
   EXPECT_EQ(SendMessage(c, CB_GETLBTEXTLEN, 2, 0), 6);
-  EXPECT_EQ(SendMessage(c, CB_FINDSTRINGEXACT, (WPARAM)-1, (LPARAM)"chorus"), 2);  // without case
-  EXPECT_EQ(SendMessage(c, CB_FINDSTRINGEXACT, (WPARAM)-1, (LPARAM)"Chor"), CB_ERR);
-  EXPECT_EQ(SendMessage(c, CB_FINDSTRING, (WPARAM)-1, (LPARAM)"Chor"), 2);
+  EXPECT_EQ(SendMessage(c, CB_FINDSTRINGEXACT, (WPARAM)-1, (LPARAM) "chorus"), 2);  // without case
+  EXPECT_EQ(SendMessage(c, CB_FINDSTRINGEXACT, (WPARAM)-1, (LPARAM) "Chor"), CB_ERR);
+  EXPECT_EQ(SendMessage(c, CB_FINDSTRING, (WPARAM)-1, (LPARAM) "Chor"), 2);
   EXPECT_EQ(SendMessage(c, CB_DELETESTRING, (WPARAM)-1, 0), CB_ERR);
   EXPECT_EQ(SendMessage(c, CB_GETCURSEL, 0, 0), CB_ERR);
   EXPECT_EQ(SendMessage(c, CB_SETITEMDATA, 1, 77), CB_OKAY);
@@ -81,8 +81,10 @@ TEST_F(Combos, TypingInTheFieldNotifiesEditUpdateAndEditChange) {
   TypeText("Ve");
   PumpMessages();
   EXPECT_EQ(TextOf(c), "Ve");
-  ExpectNotes({{WM_COMMAND, 32799, CBN_EDITUPDATE}, {WM_COMMAND, 32799, CBN_EDITCHANGE},
-               {WM_COMMAND, 32799, CBN_EDITUPDATE}, {WM_COMMAND, 32799, CBN_EDITCHANGE}});
+  ExpectNotes({{WM_COMMAND, 32799, CBN_EDITUPDATE},
+               {WM_COMMAND, 32799, CBN_EDITCHANGE},
+               {WM_COMMAND, 32799, CBN_EDITUPDATE},
+               {WM_COMMAND, 32799, CBN_EDITCHANGE}});
   // A limit keeps the field to what it stores.
   SendMessage(c, CB_LIMITTEXT, 9, 0);
   SetWindowText(c, "");
@@ -112,8 +114,8 @@ TEST_F(Combos, ChoosingWithTheMouse) {
   PumpMessages();
   EXPECT_FALSE(SendMessage(c, CB_GETDROPPEDSTATE, 0, 0));
   ExpectCodes({CBN_SELENDOK, CBN_CLOSEUP, CBN_SELCHANGE});
-  EXPECT_EQ(selAtEndOk, 2);            // the selection is set first
-  EXPECT_EQ(textAtChange, "typed");    // the field follows after the notifications
+  EXPECT_EQ(selAtEndOk, 2);          // the selection is set first
+  EXPECT_EQ(textAtChange, "typed");  // the field follows after the notifications
   EXPECT_EQ(TextOf(c), "Chorus");
   EXPECT_EQ(GetCapture(), nullptr);
   // Pressing on the button and releasing over an item chooses it in one go.
@@ -133,7 +135,10 @@ TEST_F(Combos, ClosingWithoutAChoiceCancelsAndPutsTheSelectionBack) {
   };
   const std::vector<Case> cases = {
       {"Escape", [] { PressKey(VK_ESCAPE); }},
-      {"a press outside", [] { Click(POINT{600, 400}); }},
+      {"a press outside",
+       [] {
+         Click(POINT{600, 400});
+       }},
       {"a press on the button", [&] { Click(Button(c)); }},
   };
   for (const Case& k : cases) {
@@ -177,7 +182,11 @@ TEST_F(Combos, TheKeys) {
        {CBN_DROPDOWN, CBN_SELCHANGE, CBN_SELENDCANCEL, CBN_CLOSEUP},
        1},
       {"F4 twice", CBS_DROPDOWNLIST, {VK_F4, VK_F4}, {CBN_DROPDOWN, CBN_SELENDOK, CBN_CLOSEUP}, 1},
-      {"home and end", CBS_DROPDOWNLIST, {VK_END, VK_HOME}, {CBN_SELENDOK, CBN_SELCHANGE, CBN_SELENDOK, CBN_SELCHANGE}, 0},
+      {"home and end",
+       CBS_DROPDOWNLIST,
+       {VK_END, VK_HOME},
+       {CBN_SELENDOK, CBN_SELCHANGE, CBN_SELENDOK, CBN_SELCHANGE},
+       0},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
