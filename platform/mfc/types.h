@@ -20,8 +20,8 @@ class AFX_CLASS CSize : public SIZE {
   // The low word is cx and the high word cy, both signed.
   explicit CSize(DWORD dwSize) : SIZE{static_cast<int16_t>(LOWORD(dwSize)), static_cast<int16_t>(HIWORD(dwSize))} {}
 
-  BOOL operator==(SIZE size) const { return cx == size.cx && cy == size.cy; }
-  BOOL operator!=(SIZE size) const { return !(*this == size); }
+  friend BOOL operator==(const SIZE& a, const SIZE& b) { return a.cx == b.cx && a.cy == b.cy; }
+  friend BOOL operator!=(const SIZE& a, const SIZE& b) { return a.cx != b.cx || a.cy != b.cy; }
   void operator+=(SIZE size) {
     cx += size.cx;
     cy += size.cy;
@@ -52,8 +52,8 @@ class AFX_CLASS CPoint : public POINT {
   void Offset(POINT point) { Offset(point.x, point.y); }
   void Offset(SIZE size) { Offset(size.cx, size.cy); }
 
-  BOOL operator==(POINT point) const { return x == point.x && y == point.y; }
-  BOOL operator!=(POINT point) const { return !(*this == point); }
+  friend BOOL operator==(const POINT& a, const POINT& b) { return a.x == b.x && a.y == b.y; }
+  friend BOOL operator!=(const POINT& a, const POINT& b) { return a.x != b.x || a.y != b.y; }
   void operator+=(SIZE size) { Offset(size); }
   void operator-=(SIZE size) { Offset(-size.cx, -size.cy); }
   void operator+=(POINT point) { Offset(point); }
@@ -134,8 +134,8 @@ class AFX_CLASS CRect : public RECT {
   BOOL SubtractRect(LPCRECT lpRectSrc1, LPCRECT lpRectSrc2) { return ::SubtractRect(this, lpRectSrc1, lpRectSrc2); }
 
   void operator=(const RECT& srcRect) { RECT::operator=(srcRect); }
-  BOOL operator==(const RECT& rect) const { return EqualRect(&rect); }
-  BOOL operator!=(const RECT& rect) const { return !EqualRect(&rect); }
+  friend BOOL operator==(const RECT& a, const RECT& b) { return CRect(a).EqualRect(&b); }
+  friend BOOL operator!=(const RECT& a, const RECT& b) { return !CRect(a).EqualRect(&b); }
   void operator+=(POINT point) { OffsetRect(point); }
   void operator-=(POINT point) { OffsetRect(-point.x, -point.y); }
   void operator+=(SIZE size) { OffsetRect(size); }

@@ -43,12 +43,16 @@ bool StartModule(kv::ModuleState& state) {
   if (!app) return true;
   app->m_bDLL = TRUE;
   app->InitFromModule(&state, nullptr, nullptr, SW_SHOWNORMAL);
+  bool started = false;
   try {
-    return app->InitInstance() != FALSE;
+    started = app->InitInstance() != FALSE;
+    // A module that does not start is not ended by the kernel: it cleans up here.
+    if (!started) app->ExitInstance();
   } catch (CException* e) {
     e->Delete();
-    return false;
   }
+  if (!started) kv::mfc::FreeModuleData(&state);
+  return started;
 }
 
 void EndModule(kv::ModuleState& state) {
@@ -200,6 +204,8 @@ BOOL CWinApp::PumpMessage() {
 }
 
 int CWinApp::Run() {
+  // A program without a main window has nothing to run for.
+  if (!m_pMainWnd && !m_bDLL) ::PostQuitMessage(0);
   for (;;) {
     MSG peek;
     LONG lIdleCount = 0;

@@ -62,6 +62,7 @@ class AFX_CLASS CWinApp : public CCmdTarget {
   virtual int ExitInstance();  // the program's exit code (the WM_QUIT code)
   // The message loop: idle processing while the queue is empty, then each message through
   // PreTranslateMessage, TranslateMessage and DispatchMessage, until WM_QUIT; then ExitInstance.
+  // Without a main window it ends at once.
   virtual int Run();
   // lCount 0: the idle update of commands (WM_IDLEUPDATECMDUI to the main window and its
   // descendants); 1: frees the temporary objects. TRUE asks for more idle time.

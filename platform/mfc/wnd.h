@@ -67,9 +67,10 @@ class AFX_CLASS CWnd : public CCmdTarget {
   HWND UnsubclassWindow();
 
   // -- creation ------------------------------------------------------------------------------------
-  // lpszClassName NULL: the class library's default child window class.
-  virtual BOOL Create(LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd,
-                      UINT nID, CCreateContext* pContext = nullptr);
+  // lpszClassName NULL: the class library's default child window class. (Not virtual: the
+  // classes that make their windows otherwise have Create members of their own kinds.)
+  BOOL Create(LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID,
+              CCreateContext* pContext = nullptr);
   BOOL CreateEx(DWORD dwExStyle, LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle, int x, int y, int nWidth,
                 int nHeight, HWND hWndParent, HMENU nIDorHMenu, LPVOID lpParam = nullptr);
   virtual BOOL DestroyWindow();

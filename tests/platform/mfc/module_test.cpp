@@ -99,6 +99,31 @@ TEST_F(ModuleTest, ModuleDialogAndMessageBoxActForTheModule) {
   EXPECT_EQ(debug_.All(), "mfcmod.dll exit\n");  // ExitInstance before it unloaded
 }
 
+TEST_F(ModuleTest, ModuleMessageBoxShowsItsDialogColours) {
+  Copy("mfcmod.so");
+  HINSTANCE h = LoadLibrary("MFCMOD.DLL");
+  ASSERT_GT(reinterpret_cast<uintptr_t>(h), 32u);
+  boxes_.AnswerOthers(0);  // the real box comes up
+  COLORREF colour = CLR_INVALID;
+  kv::test::ModalScript script({[&](HWND box) {
+    char caption[64] = {};
+    ::GetWindowText(box, caption, sizeof caption);
+    if (std::string(caption) != "mfcmod.dll") return false;
+    HDC dc = ::GetDC(box);
+    auto brush = reinterpret_cast<HBRUSH>(
+        ::SendMessage(box, WM_CTLCOLOR, reinterpret_cast<WPARAM>(dc), MAKELPARAM(HandleToWord(box), CTLCOLOR_MSGBOX)));
+    ::ReleaseDC(box, dc);
+    LOGBRUSH lb{};
+    if (::GetObject(brush, sizeof lb, &lb) == static_cast<int>(sizeof lb)) colour = lb.lbColor;
+    kv::test::ClickDlgItem(box, IDOK);
+    return true;
+  }});
+  EXPECT_EQ(Proc<int (*)()>(h, "MfcModShowBox")(), IDOK);
+  EXPECT_TRUE(script.Done());
+  EXPECT_EQ(colour, RGB(192, 192, 192));
+  FreeLibrary(h);
+}
+
 TEST_F(ModuleTest, FailingInitInstanceFailsTheLoad) {
   Copy("mfcfail.so");
   EXPECT_EQ(reinterpret_cast<uintptr_t>(LoadLibrary("MFCFAIL.DLL")), static_cast<uintptr_t>(LOADERR_LOADFAILED));

@@ -9,6 +9,8 @@
 #include "platform/mfc/afxpriv.h"
 #include "platform/mfc/afxwin.h"
 #include "platform/testsupport/dialog_seam.h"
+#include "platform/testsupport/input_seam.h"
+#include "platform/testsupport/menu_seam.h"
 #include "tests/platform/mfc/window_fixture.h"
 
 namespace mfctest {
@@ -94,7 +96,8 @@ class RoutingTest : public WindowTest {
  protected:
   RoutingTest() {
     frame_ = new CTestFrame;  // frames delete themselves when their window goes
-    EXPECT_TRUE(frame_->Create(nullptr, "Frame", WS_OVERLAPPEDWINDOW, CRect(0, 0, 400, 300)));
+    EXPECT_TRUE(
+        frame_->Create(nullptr, "Frame", WS_OVERLAPPEDWINDOW, CRect(0, 0, 400, 300), nullptr, MAKEINTRESOURCE(400)));
     EXPECT_TRUE(view_.Create(nullptr, "View", WS_CHILD | WS_VISIBLE, CRect(0, 0, 200, 100), frame_, 1));
     frame_->m_pView = &view_;
   }
@@ -211,6 +214,45 @@ TEST_F(RoutingTest, MenuPopupUpdateGivesEachItemItsHandlersState) {
   popup.EnableMenuItem(0, MF_BYPOSITION | MF_GRAYED);
   ::SendMessage(frameWnd(), WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(popup.m_hMenu), MAKELPARAM(0, TRUE));
   EXPECT_EQ(StateOf(popup, 0), G);
+}
+
+TEST_F(RoutingTest, MenuBarPopupIsUpdatedAsItOpensAndItsChoiceRoutes) {
+  frame_->ShowWindow(SW_SHOW);
+  frame_->UpdateWindow();
+  kv::test::PumpMessages();
+  CMenu* bar = frame_->GetMenu();
+  ASSERT_NE(bar, nullptr);
+  HMENU edit = ::GetSubMenu(bar->m_hMenu, 0);
+  std::vector<UINT> states;
+  kv::test::ModalScript script({[&](HWND) {
+    kv::test::MenuLoopState loop = kv::test::MenuLoop();
+    if (!loop.active || loop.popups.empty()) return false;  // the pop-up is not open yet
+    for (int i = 0; i < 3; ++i) states.push_back(StateOf(edit, i));
+    std::optional<POINT> item = kv::test::MenuItemPoint(loop.popups.back().window, 0);
+    if (item) kv::test::Click(*item);
+    return true;
+  }});
+  std::optional<POINT> title = kv::test::MenuItemPoint(frameWnd(), 0);
+  ASSERT_TRUE(title);
+  kv::test::Click(*title);
+  kv::test::PumpMessages();
+  EXPECT_TRUE(script.Done());
+  EXPECT_EQ(states, (std::vector<UINT>{0, MF_GRAYED, MF_GRAYED}));
+  EXPECT_EQ(Log(), std::vector<std::string>{"view"});  // the chosen item's command, routed
+}
+
+TEST_F(RoutingTest, AcceleratorsOfTheFrameBecomeRoutedCommands) {
+  ASSERT_TRUE(frame_->LoadAccelTable(MAKEINTRESOURCE(400)));
+  auto key = [&](int vk) {
+    MSG msg{view_.m_hWnd, WM_KEYDOWN, static_cast<WPARAM>(vk), 1, 0, {}};
+    return App().PreTranslateMessage(&msg);
+  };
+  EXPECT_TRUE(key(VK_F5));  // the frame, above the view, takes it
+  EXPECT_EQ(Log(), std::vector<std::string>{"view"});
+  Log().clear();
+  key(VK_F6);  // an accelerator whose command is disabled runs nothing
+  EXPECT_TRUE(Log().empty());
+  EXPECT_FALSE(key(VK_F7));
 }
 
 // A bar of controls that updates them in the idle pass, with the frame as the route's start.

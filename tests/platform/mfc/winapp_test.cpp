@@ -79,6 +79,14 @@ TEST_F(WinAppTest, TheMainWindowGoingEndsTheLoop) {
   EXPECT_TRUE(::PeekMessage(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
 }
 
+TEST_F(WinAppTest, WinMainRunsTheProgramsApplication) {
+  // Without a main window the loop ends at once, with ExitInstance's code.
+  EXPECT_EQ(AfxWinMain(nullptr, nullptr, const_cast<LPSTR>("clip.avi"), SW_SHOWMAXIMIZED), 0);
+  EXPECT_STREQ(App().m_lpCmdLine, "clip.avi");
+  EXPECT_EQ(App().m_nCmdShow, SW_SHOWMAXIMIZED);
+  EXPECT_EQ(App().m_hInstance, kv::ModuleStateOf(nullptr)->instance);
+}
+
 TEST_F(WinAppTest, NamesAndTheProfile) {
   EXPECT_STREQ(App().m_pszAppName, "Window Tests");  // the program's AFX_IDS_APP_TITLE
   EXPECT_STREQ(App().m_pszExeName, "mfc_window_tests");

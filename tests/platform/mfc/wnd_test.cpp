@@ -294,5 +294,19 @@ TEST_F(WndTest, OwnerDrawIsPassedBackToTheControlObject) {
   EXPECT_TRUE(button.drawn.back() & ODS_DISABLED);
 }
 
+TEST_F(WndTest, WindowClassesAreMadeByName) {
+  CRuntimeClass* frameClass = CRuntimeClass::FromName("CFrameWnd");
+  ASSERT_NE(frameClass, nullptr);
+  EXPECT_TRUE(frameClass->IsDerivedFrom(RUNTIME_CLASS(CCmdTarget)));
+  CObject* made = frameClass->CreateObject();
+  ASSERT_TRUE(made && made->IsKindOf(RUNTIME_CLASS(CFrameWnd)));
+  auto* frame = static_cast<CFrameWnd*>(made);
+  ASSERT_TRUE(frame->Create(nullptr, "Made"));
+  HWND h = frame->m_hWnd;
+  frame->DestroyWindow();  // a frame deletes itself with its window
+  EXPECT_FALSE(::IsWindow(h));
+  EXPECT_EQ(CRuntimeClass::FromName("CDialog")->CreateObject(), nullptr);  // not creatable
+}
+
 }  // namespace
 }  // namespace mfctest

@@ -42,6 +42,11 @@ KVAPI int MfcModRunDialog() {
   return dlg.DoModal();
 }
 
+KVAPI int MfcModShowBox() {
+  KV_MODULE_ENTRY();
+  return AfxMessageBox(1);
+}
+
 KVAPI HINSTANCE MfcModInstance() {
   KV_MODULE_ENTRY();
   return AfxGetInstanceHandle();

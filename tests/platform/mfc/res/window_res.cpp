@@ -3,6 +3,7 @@
 #include "platform/kernel/resbuild.h"
 #include "platform/mfc/resdlginit.h"
 #include "platform/user/resdialog.h"
+#include "platform/user/resmenu.h"
 
 namespace {
 std::string Bmp(const char* name) { return std::string(KV_TEST_BMP_DIR) + "/" + name; }
@@ -53,6 +54,12 @@ KV_RESOURCES(bitmaps) {
   b.AddBitmapFile("PLAYD", Bmp("playd.bmp"));
   b.AddBitmapFile("PLAYX", Bmp("playx.bmp"));
   b.AddBitmapFile("STOPU", Bmp("stopu.bmp"));
+}
+
+KV_RESOURCES(menus) {
+  using namespace kv::res;
+  AddMenu(b, 400, {Popup("&Edit", {Item("&View only", 100), Item("&Disabled", 201), Item("&Nobody", 204)})});
+  AddAccelerators(b, 400, {{VK_F5, 100, FVIRTKEY}, {VK_F6, 201, FVIRTKEY}});
 }
 
 KV_RESOURCES(strings) {
