@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "filters/framework/CFilterAboutDlg.h"
 #include "filters/framework/FilterMessage.h"
 #include "filters/fxluma/Brighten.h"
 #include "filters/fxluma/CBrightenDlg.h"
@@ -20,7 +21,7 @@ void CBrightenFilter::StoreParameters(void* block) const {
   std::memcpy(p + 1, &m_nChannel, sizeof m_nChannel);
 }
 
-void CBrightenFilter::OnAbout() {}
+void CBrightenFilter::OnAbout() { RunAboutBox(); }
 
 int CBrightenFilter::OnParameters() {
   if (!m_pRecord) return 0;

@@ -2,6 +2,7 @@
 #include <cstring>
 #include <new>
 
+#include "filters/framework/CFilterApp.h"
 #include "filters/framework/FilterLibrary.h"
 #include "filters/fxluma/CBrightenFilter.h"
 
@@ -14,6 +15,11 @@ void WriteDefaults(void* block) {
 
 }  // namespace
 
+CFilterApp theApp("fxluma.dll");
+
 const FilterLibrary kFilterLibrary = {
-    "fxluma.dll", 4, WriteDefaults, []() -> CPlugInFilter* { return new (std::nothrow) CBrightenFilter; }, true,
+    4,
+    WriteDefaults,
+    []() -> CPlugInFilter* { return new (std::nothrow) CBrightenFilter; },
+    true,
 };

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <new>
 
+#include "filters/framework/CFilterApp.h"
 #include "filters/framework/FilterLibrary.h"
 #include "filters/fxtint/CChangeColorFilter.h"
 
@@ -15,6 +16,11 @@ void WriteDefaults(void* block) {
 
 }  // namespace
 
+CFilterApp theApp("fxtint.dll");
+
 const FilterLibrary kFilterLibrary = {
-    "fxtint.dll", 24, WriteDefaults, []() -> CPlugInFilter* { return new (std::nothrow) CChangeColorFilter; }, false,
+    24,
+    WriteDefaults,
+    []() -> CPlugInFilter* { return new (std::nothrow) CChangeColorFilter; },
+    false,
 };

@@ -4,6 +4,7 @@
 
 KV_RESOURCES(fxluma) {
   kv::filters::AddPlugInResources(b, "Brighten");
+  kv::filters::AddAboutBox(b, "About Brighten", "Brighten- Version 1.0");
   kv::res::Dialog d(0, 0, 256, 201, WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME);
   d.Caption("Effect Settings - Brighten");
   d.DefPushButton("Apply", IDOK, 200, 8, 48, 14);

@@ -4,6 +4,7 @@
 
 KV_RESOURCES(fxtint) {
   kv::filters::AddPlugInResources(b, "Color...");
+  kv::filters::AddAboutBox(b, "About Change Color", "Change Color- Version 1.0");
   kv::res::Dialog d(0, 0, 256, 201, WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME);
   d.Caption("Effect Settings - Change Color");
   d.DefPushButton("Apply", IDOK, 200, 8, 48, 14);

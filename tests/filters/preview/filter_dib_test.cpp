@@ -10,7 +10,7 @@
 #include "platform/testsupport/msgbox_seam.h"
 #include "platform/testsupport/user_seam.h"
 
-const FilterLibrary kFilterLibrary = {"fxtest.dll", 4, nullptr, nullptr, true};
+const FilterLibrary kFilterLibrary = {4, nullptr, nullptr, true};
 
 namespace {
 
@@ -50,7 +50,6 @@ TEST(FilterDib, BadSizesReportInAMessageBox) {
   EXPECT_FALSE(dib.Create(0, 5));
   ASSERT_EQ(boxes.Calls().size(), 1u);
   EXPECT_EQ(boxes.Calls()[0].text, "Cannot create preview image\n");
-  EXPECT_EQ(boxes.Calls()[0].caption, "fxtest.dll");
   EXPECT_EQ(dib.Lock(), nullptr);
 }
 
