@@ -89,13 +89,20 @@ void CBrightenDlg::OnPreview() {
   if (w < m_pFilter->m_pImage->Width() || h < m_pFilter->m_pImage->Height()) m_wndImage.MoveFrame(m_rcFrame);
 }
 
-void CBrightenDlg::OnOK() {
+// The views stop showing the images before the filter frees them.
+void CBrightenDlg::ReleaseImages() {
+  m_wndImage.SetDib(nullptr);
+  m_wndResult.SetDib(nullptr);
   if (m_pFilter) m_pFilter->FreeImages();
+}
+
+void CBrightenDlg::OnOK() {
+  ReleaseImages();
   EndDialog(IDOK);
 }
 
 void CBrightenDlg::OnCancel() {
-  if (m_pFilter) m_pFilter->FreeImages();
+  ReleaseImages();
   EndDialog(IDCANCEL);
 }
 

@@ -40,6 +40,7 @@ class CBrightenDlg : public CDialog {
   void OnPreview();
   void UpdateResult(int x, int y);
   void ShowPercent();
+  void ReleaseImages();
   BOOL PlaceView(CPreviewWnd& view, int holder, UINT id);
 
   CBrightenFilter* m_pFilter;
