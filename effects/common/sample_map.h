@@ -1,0 +1,80 @@
+// Sample-by-sample loops over a chunk in one of the four layouts: each processed sample is handed
+// to a function in the 16-bit domain (8-bit samples widened) and the function's result, within
+// -32768 .. 32767, is stored back (narrowed for 8-bit layouts).
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+#include "effects/common/channels.h"
+#include "effects/common/layout.h"
+#include "effects/common/samples.h"
+
+namespace kv::effects {
+
+namespace detail {
+
+template <int kBytes>
+inline int LoadSample(const BYTE* p) {
+  if constexpr (kBytes == 1) {
+    return Widen8(*p);
+  } else {
+    int16_t v;
+    std::memcpy(&v, p, 2);
+    return v;
+  }
+}
+
+template <int kBytes>
+inline void StoreSample(BYTE* p, int v) {
+  if constexpr (kBytes == 1) {
+    *p = Narrow8(v);
+  } else {
+    const int16_t s = static_cast<int16_t>(v);
+    std::memcpy(p, &s, 2);
+  }
+}
+
+template <int kBytes, int kChannels, class F>
+void MapFrames(BYTE* frames, LONG count, unsigned channels, F& f) {
+  constexpr int kFrame = kBytes * kChannels;
+  if constexpr (kChannels == 1) channels = kLeftChannel;
+  for (LONG i = 0; i < count; ++i) {
+    BYTE* frame = frames + static_cast<size_t>(i) * kFrame;
+    if (channels & kLeftChannel) StoreSample<kBytes>(frame, f(LoadSample<kBytes>(frame), i, 0));
+    if constexpr (kChannels == 2) {
+      if (channels & kRightChannel) StoreSample<kBytes>(frame + kBytes, f(LoadSample<kBytes>(frame + kBytes), i, 1));
+    }
+  }
+}
+
+}  // namespace detail
+
+// f(int sample, LONG frame, int channel) -> int, for every sample of the channels in the mask
+// (every sample of a mono layout), frame by frame. Other layouts are left alone; false then.
+template <class F>
+bool MapSamples(int layout, BYTE* frames, LONG count, unsigned channels, F&& f) {
+  switch (layout) {
+    case LAYOUT_MONO8:
+      detail::MapFrames<1, 1>(frames, count, channels, f);
+      return true;
+    case LAYOUT_MONO16:
+      detail::MapFrames<2, 1>(frames, count, channels, f);
+      return true;
+    case LAYOUT_STEREO8:
+      detail::MapFrames<1, 2>(frames, count, channels, f);
+      return true;
+    case LAYOUT_STEREO16:
+      detail::MapFrames<2, 2>(frames, count, channels, f);
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The silent frame of a layout, repeated over `count` frames: 0 for 16-bit samples, 128 for 8-bit.
+inline void FillSilence(int layout, BYTE* frames, LONG count, int cbFrame) {
+  std::memset(frames, Is8Bit(layout) ? kSilence8 : 0, static_cast<size_t>(count) * cbFrame);
+}
+
+}  // namespace kv::effects
