@@ -149,4 +149,4 @@ void SetSysColors(int count, const int* elements, const COLORREF* values) {
   InvalidateRect(nullptr, nullptr, TRUE);
 }
 
-void MessageBeep(UINT) {}
+// MessageBeep lives with the message box (msgbox.cpp), which records it for tests.

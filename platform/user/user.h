@@ -902,3 +902,12 @@ KVAPI int GetSystemMetrics(int nIndex);
 KVAPI COLORREF GetSysColor(int nIndex);
 KVAPI void SetSysColors(int cDspElements, const int* lpnDspElements, const COLORREF* lpdwRgbValues);
 KVAPI HBRUSH GetSysColorBrush(int nIndex);
+
+// ---------------------------------------------------------------------------------------------
+// Controls, dialogs, message boxes, the clipboard and file drops
+
+#include "platform/user/clipboard.h"
+#include "platform/user/controls.h"
+#include "platform/user/dialog.h"
+#include "platform/user/dragdrop.h"
+#include "platform/user/msgbox.h"
