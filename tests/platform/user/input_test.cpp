@@ -208,7 +208,11 @@ TEST_F(Input, KeysGoToTheActiveWindowWithoutFocus) {
   log.Clear();
   PressKey('B');
   PumpMessages();
-  Expect({{WM_SYSKEYDOWN, kWParam, 'B', 0, "w"}, {WM_SYSCHAR, kOptional}, {WM_SYSKEYUP, kWParam, 'B', 0, "w"}});
+  // WM_SYSCHAR asks for the menu (SC_KEYMENU) once the menu code is in.
+  Expect({{WM_SYSKEYDOWN, kWParam, 'B', 0, "w"},
+          {WM_SYSCHAR, kOptional},
+          {WM_SYSCOMMAND, kOptional},
+          {WM_SYSKEYUP, kWParam, 'B', 0, "w"}});
 }
 
 TEST_F(Input, ClickActivatesAnInactiveWindow) {
