@@ -96,7 +96,7 @@ struct EffectModule {
   // paste (a second input, phases). Null: the skeleton's loop.
   LONG (*loop)(Run& run, Progress& progress) = nullptr;
   // A module's own START (work before the skeleton's run). Null: RunStart.
-  LONG (*start)
+  LONG(*start)
   (PAVISTREAM stream, LONG lStart, LONG lLength, void* lpBuffer, LONG cbBuffer, DWORD dwNotify,
    WPARAM wParam) = nullptr;
 };

@@ -48,6 +48,18 @@ void MapFrames(BYTE* frames, LONG count, unsigned channels, F& f) {
   }
 }
 
+template <int kBytes, int kChannels, class F>
+void MapFramePairs(BYTE* frames, const BYTE* others, LONG count, F& f) {
+  constexpr int kFrame = kBytes * kChannels;
+  for (LONG i = 0; i < count; ++i) {
+    BYTE* frame = frames + static_cast<size_t>(i) * kFrame;
+    const BYTE* other = others + static_cast<size_t>(i) * kFrame;
+    for (int c = 0; c < kChannels; ++c)
+      StoreSample<kBytes>(frame + c * kBytes,
+                          f(LoadSample<kBytes>(frame + c * kBytes), LoadSample<kBytes>(other + c * kBytes), i, c));
+  }
+}
+
 }  // namespace detail
 
 // f(int sample, LONG frame, int channel) -> int, for every sample of the channels in the mask
@@ -66,6 +78,29 @@ bool MapSamples(int layout, BYTE* frames, LONG count, unsigned channels, F&& f) 
       return true;
     case LAYOUT_STEREO16:
       detail::MapFrames<2, 2>(frames, count, channels, f);
+      return true;
+    default:
+      return false;
+  }
+}
+
+// f(int sample, int other, LONG frame, int channel) -> int for every sample of `frames` and the
+// sample at the same place of `others` (same layout), all channels; the result replaces the
+// sample of `frames`. Other layouts are left alone; false then.
+template <class F>
+bool MapSamplePairs(int layout, BYTE* frames, const BYTE* others, LONG count, F&& f) {
+  switch (layout) {
+    case LAYOUT_MONO8:
+      detail::MapFramePairs<1, 1>(frames, others, count, f);
+      return true;
+    case LAYOUT_MONO16:
+      detail::MapFramePairs<2, 1>(frames, others, count, f);
+      return true;
+    case LAYOUT_STEREO8:
+      detail::MapFramePairs<1, 2>(frames, others, count, f);
+      return true;
+    case LAYOUT_STEREO16:
+      detail::MapFramePairs<2, 2>(frames, others, count, f);
       return true;
     default:
       return false;
