@@ -10,8 +10,9 @@ namespace kv::effects {
 
 // A dialog function's own failure (EFFERR_NOSLIDER) stands; then OK goes on, Cancel is
 // EFFERR_CANCELLED, and a dialog that could not be created is EFFERR_NODIALOG, never a run with
-// values nobody chose.
-constexpr LONG AskResult(LONG result, int16_t ok) {
+// values nobody chose. `ok` is read by reference, after the dialog function in the same call
+// (AskResult(ASKCHANNEL(..., &ok), ok)) has written it.
+constexpr LONG AskResult(LONG result, const int16_t& ok) {
   if (result != EFFERR_OK) return result;
   if (ok == 1) return EFFERR_OK;
   return ok == 0 ? EFFERR_CANCELLED : EFFERR_NODIALOG;
