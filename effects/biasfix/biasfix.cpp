@@ -41,7 +41,7 @@ LONG prepare(PAVISTREAM stream, LONG, LONG, LONG* lpcbBuffer, HWND hwndOwner) {
 LONG process(Run& run, const Chunk& chunk) {
   const int offset = Clip(kSampleMax * params.offset);
   MapSamples(run.layout, chunk.frames, chunk.count, ChosenChannels(params.fLeft, params.fRight),
-             [offset](int s, LONG, int) { return Saturate(int64_t{s} + offset); });
+             [offset](int s, LONG, int) { return Saturate(s + offset); });
   return EFFERR_OK;
 }
 

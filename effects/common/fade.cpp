@@ -9,21 +9,37 @@ namespace {
 constexpr double kMinimum = 0.0;
 constexpr double kMaximum = 1.0;
 
-// The fade over one chunk, for a fade type known at compile time.
-template <int kType>
+// The fade over one chunk, for a fade type and a layout known at compile time: each frame's gain
+// once, then its processed samples.
+template <int kType, int kBytes, int kChannels>
 void fadeFrames(double g, FadeDirection direction, const Run& run, const Chunk& chunk, unsigned channels) {
   const double length = run.lLength;
-  LONG last = -1;
-  double gain = 0;
-  MapSamples(run.layout, chunk.frames, chunk.count, channels, [&](int s, LONG i, int) {
-    if (i != last) {
-      const double k = chunk.offset + i;
-      const double u = direction == FadeDirection::kOut ? 1 - k / length : k / length;
-      gain = FadeGain(kType, g, u);
-      last = i;
-    }
-    return Clip(s * gain);
-  });
+  const bool left = kChannels == 1 || (channels & kLeftChannel) != 0;
+  const bool right = kChannels == 2 && (channels & kRightChannel) != 0;
+  for (LONG i = 0; i < chunk.count; ++i) {
+    const double k = chunk.offset + i;
+    const double u = direction == FadeDirection::kOut ? 1 - k / length : k / length;
+    const double gain = SampleGain(FadeGain(kType, g, u));
+    BYTE* frame = chunk.frames + static_cast<size_t>(i) * kBytes * kChannels;
+    if (left) detail::StoreSample<kBytes>(frame, Scale(detail::LoadSample<kBytes>(frame), gain));
+    if (right) detail::StoreSample<kBytes>(frame + kBytes, Scale(detail::LoadSample<kBytes>(frame + kBytes), gain));
+  }
+}
+
+template <int kType>
+void fadeLayout(double g, FadeDirection direction, const Run& run, const Chunk& chunk, unsigned channels) {
+  switch (run.layout) {
+    case LAYOUT_MONO8:
+      return fadeFrames<kType, 1, 1>(g, direction, run, chunk, channels);
+    case LAYOUT_MONO16:
+      return fadeFrames<kType, 2, 1>(g, direction, run, chunk, channels);
+    case LAYOUT_STEREO8:
+      return fadeFrames<kType, 1, 2>(g, direction, run, chunk, channels);
+    case LAYOUT_STEREO16:
+      return fadeFrames<kType, 2, 2>(g, direction, run, chunk, channels);
+    default:
+      return;
+  }
 }
 
 }  // namespace
@@ -54,11 +70,11 @@ void ProcessFade(const FadeParams& params, FadeDirection direction, const Run& r
   const unsigned channels = ChosenChannels(params.fLeft, params.fRight);
   switch (params.type) {
     case FADE_LINEAR:
-      return fadeFrames<FADE_LINEAR>(params.gain, direction, run, chunk, channels);
+      return fadeLayout<FADE_LINEAR>(params.gain, direction, run, chunk, channels);
     case FADE_CONCAVE:
-      return fadeFrames<FADE_CONCAVE>(params.gain, direction, run, chunk, channels);
+      return fadeLayout<FADE_CONCAVE>(params.gain, direction, run, chunk, channels);
     case FADE_CONVEX:
-      return fadeFrames<FADE_CONVEX>(params.gain, direction, run, chunk, channels);
+      return fadeLayout<FADE_CONVEX>(params.gain, direction, run, chunk, channels);
     default:
       return;  // written as read
   }

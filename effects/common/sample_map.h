@@ -35,10 +35,35 @@ inline void StoreSample(BYTE* p, int v) {
   }
 }
 
+// 16-bit samples in a byte buffer.
+typedef int16_t __attribute__((may_alias)) Sample16;
+
+// Every sample of the chunk, frame by frame, each channel known at compile time, so that the
+// loop vectorises.
+template <int kBytes, int kChannels, class F>
+void MapAllSamples(BYTE* frames, LONG count, F& f) {
+  const size_t n = static_cast<size_t>(count);
+  if constexpr (kBytes == 1) {
+    for (size_t i = 0; i < n; ++i) {
+      BYTE* frame = frames + i * kChannels;
+      frame[0] = Narrow8(f(Widen8(frame[0]), static_cast<LONG>(i), 0));
+      if constexpr (kChannels == 2) frame[1] = Narrow8(f(Widen8(frame[1]), static_cast<LONG>(i), 1));
+    }
+  } else {
+    auto* samples = reinterpret_cast<Sample16*>(frames);
+    for (size_t i = 0; i < n; ++i) {
+      Sample16* frame = samples + i * kChannels;
+      frame[0] = static_cast<int16_t>(f(frame[0], static_cast<LONG>(i), 0));
+      if constexpr (kChannels == 2) frame[1] = static_cast<int16_t>(f(frame[1], static_cast<LONG>(i), 1));
+    }
+  }
+}
+
 template <int kBytes, int kChannels, class F>
 void MapFrames(BYTE* frames, LONG count, unsigned channels, F& f) {
   constexpr int kFrame = kBytes * kChannels;
   if constexpr (kChannels == 1) channels = kLeftChannel;
+  if (kChannels == 1 || channels == kBothChannels) return MapAllSamples<kBytes, kChannels>(frames, count, f);
   for (LONG i = 0; i < count; ++i) {
     BYTE* frame = frames + static_cast<size_t>(i) * kFrame;
     if (channels & kLeftChannel) StoreSample<kBytes>(frame, f(LoadSample<kBytes>(frame), i, 0));
@@ -50,13 +75,14 @@ void MapFrames(BYTE* frames, LONG count, unsigned channels, F& f) {
 
 template <int kBytes, int kChannels, class F>
 void MapFramePairs(BYTE* frames, const BYTE* others, LONG count, F& f) {
-  constexpr int kFrame = kBytes * kChannels;
-  for (LONG i = 0; i < count; ++i) {
-    BYTE* frame = frames + static_cast<size_t>(i) * kFrame;
-    const BYTE* other = others + static_cast<size_t>(i) * kFrame;
-    for (int c = 0; c < kChannels; ++c)
-      StoreSample<kBytes>(frame + c * kBytes,
-                          f(LoadSample<kBytes>(frame + c * kBytes), LoadSample<kBytes>(other + c * kBytes), i, c));
+  constexpr size_t kFrame = kBytes * kChannels;
+  for (size_t i = 0; i < static_cast<size_t>(count); ++i) {
+    BYTE* frame = frames + i * kFrame;
+    const BYTE* other = others + i * kFrame;
+    StoreSample<kBytes>(frame, f(LoadSample<kBytes>(frame), LoadSample<kBytes>(other), static_cast<LONG>(i), 0));
+    if constexpr (kChannels == 2)
+      StoreSample<kBytes>(frame + kBytes, f(LoadSample<kBytes>(frame + kBytes), LoadSample<kBytes>(other + kBytes),
+                                            static_cast<LONG>(i), 1));
   }
 }
 

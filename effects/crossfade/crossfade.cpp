@@ -70,7 +70,7 @@ void crossfadeFrames(int layout, BYTE* clip, const BYTE* other, LONG count, LONG
       gainsAt<kType>(first + i, m, g1, g2);
       last = i;
     }
-    return Saturate(int64_t{static_cast<int>(x * g1)} + static_cast<int>(c * g2));
+    return Saturate(static_cast<int>(x * g1) + static_cast<int>(c * g2));
   });
 }
 

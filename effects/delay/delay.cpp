@@ -1,5 +1,7 @@
 #include "effects/delay/delay.h"
 
+#include <algorithm>
+
 #include "effects/common/ask.h"
 #include "effects/common/channels.h"
 #include "effects/common/delay_line.h"
@@ -44,33 +46,75 @@ LONG begin(Run& run) {
 
 constexpr int quantize8(int v) { return Widen8(Narrow8(v)); }
 
+template <int kBytes>
+inline int load(const BYTE* p, size_t i) {
+  if constexpr (kBytes == 1) {
+    return Widen8(p[i]);
+  } else {
+    return reinterpret_cast<const detail::Sample16*>(p)[i];
+  }
+}
+
+template <int kBytes>
+inline void store(BYTE* p, size_t i, int v) {
+  if constexpr (kBytes == 1) {
+    p[i] = Narrow8(v);
+  } else {
+    reinterpret_cast<detail::Sample16*>(p)[i] = static_cast<int16_t>(v);
+  }
+}
+
+// One sample of the delay: the ring's sample d read and written again; the output's. `processed`
+// false keeps the dry sample in the output (the ring's value is then never used).
+template <int kBytes, bool kRead, bool kInput>
+inline void delaySample(BYTE* __restrict work, BYTE* __restrict stored, size_t k, double mix, bool processed) {
+  const int d = load<kBytes>(stored, k);
+  int fb = Scale(d, kFeedback);
+  int wet = Scale(d, mix);
+  if constexpr (kBytes == 1) {
+    fb = quantize8(fb);
+    wet = quantize8(wet);
+  }
+  const int dry = kRead ? load<kBytes>(work, k) : 0;
+  store<kBytes>(work, k, processed ? Saturate(dry + wet) : dry);
+  store<kBytes>(stored, k, Saturate((kInput ? dry : 0) + fb));
+}
+
+// `frames` frames at the ring's position, which does not wrap within them: each frame reads the
+// ring's frame and then writes it again. With every channel processed one flat loop over the
+// samples, which vectorises; else frame by frame.
+template <int kBytes, int kChannels, bool kRead, bool kInput>
+void delaySpan(Ring& ring, BYTE* __restrict work, LONG frames, const bool (&processed)[2]) {
+  constexpr size_t kC = kChannels;
+  BYTE* __restrict stored = ring.line + static_cast<size_t>(ring.w) * kC * kBytes;
+  const double mix = SampleGain(params.dMix);
+  if (kChannels == 1 || (processed[0] && processed[1])) {
+    const size_t n = static_cast<size_t>(frames) * kC;
+    for (size_t k = 0; k < n; ++k) delaySample<kBytes, kRead, kInput>(work, stored, k, mix, true);
+    return;
+  }
+  for (size_t f = 0; f < static_cast<size_t>(frames); ++f)
+    for (size_t c = 0; c < kC; ++c) delaySample<kBytes, kRead, kInput>(work, stored, f * kC + c, mix, processed[c]);
+}
+
 template <int kBytes, int kChannels>
 void delayFramesOf(Ring& ring, const Chunk& chunk, LONG inputLength, unsigned channels) {
-  constexpr int kFrame = kBytes * kChannels;
-  if constexpr (kChannels == 1) channels = kLeftChannel;
-  const double mix = params.dMix;
-  for (LONG j = 0; j < chunk.count; ++j) {
-    BYTE* frame = chunk.frames + static_cast<size_t>(j) * kFrame;
-    BYTE* stored = ring.line + static_cast<size_t>(ring.w) * kFrame;
-    const bool input = chunk.offset + j < inputLength;
-    for (int c = 0; c < kChannels; ++c) {
-      BYTE* sample = frame + c * kBytes;
-      if (!(channels & (1u << c))) {
-        if (!chunk.read) detail::StoreSample<kBytes>(sample, 0);
-        continue;
-      }
-      const int d = detail::LoadSample<kBytes>(stored + c * kBytes);
-      int fb = Clip(d * kFeedback);
-      int wet = Clip(d * mix);
-      if constexpr (kBytes == 1) {
-        fb = quantize8(fb);
-        wet = quantize8(wet);
-      }
-      const int dry = chunk.read ? detail::LoadSample<kBytes>(sample) : 0;
-      detail::StoreSample<kBytes>(sample, Saturate(dry + wet));
-      detail::StoreSample<kBytes>(stored + c * kBytes, Saturate((input ? dry : 0) + fb));
+  const bool processed[2] = {kChannels == 1 || (channels & kLeftChannel) != 0, (channels & kRightChannel) != 0};
+  for (LONG j = 0; j < chunk.count;) {
+    LONG span = std::min(chunk.count - j, ring.length - ring.w);
+    const LONG k = chunk.offset + j;
+    const bool input = k < inputLength;
+    if (input) span = std::min(span, inputLength - k);
+    BYTE* work = chunk.frames + static_cast<size_t>(j) * kChannels * kBytes;
+    if (chunk.read) {
+      input ? delaySpan<kBytes, kChannels, true, true>(ring, work, span, processed)
+            : delaySpan<kBytes, kChannels, true, false>(ring, work, span, processed);
+    } else {
+      input ? delaySpan<kBytes, kChannels, false, true>(ring, work, span, processed)
+            : delaySpan<kBytes, kChannels, false, false>(ring, work, span, processed);
     }
-    ring.w = ring.w + 1 == ring.length ? 0 : ring.w + 1;
+    ring.w = (ring.w + span) % ring.length;
+    j += span;
   }
 }
 

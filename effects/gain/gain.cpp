@@ -39,9 +39,9 @@ LONG prepare(PAVISTREAM stream, LONG, LONG, LONG* lpcbBuffer, HWND hwndOwner) {
 }
 
 LONG process(Run& run, const Chunk& chunk) {
-  const double gains[2] = {params.left, params.right};
+  const double gains[2] = {SampleGain(params.left), SampleGain(params.right)};
   MapSamples(run.layout, chunk.frames, chunk.count, ChosenChannels(params.fLeft, params.fRight),
-             [&gains](int s, LONG, int channel) { return Clip(s * gains[channel]); });
+             [&gains](int s, LONG, int channel) { return Scale(s, gains[channel]); });
   return EFFERR_OK;
 }
 

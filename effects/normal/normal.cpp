@@ -39,6 +39,39 @@ struct Peak {
   int32_t smallest = 0;
 };
 
+// The chunk's largest and smallest sample over the channels; a sample above the largest cannot be
+// below the smallest, so the two are kept apart.
+template <int kBytes, int kChannels>
+void peakOfFrames(const BYTE* frames, LONG count, unsigned channels, Peak& peak) {
+  int largest = peak.largest, smallest = peak.smallest;
+  const size_t n = static_cast<size_t>(count) * kChannels;
+  const size_t first = kChannels == 2 && !(channels & kLeftChannel) ? 1 : 0;
+  const size_t step = kChannels == 2 && channels != kBothChannels ? 2 : 1;
+  if (kChannels == 2 && !channels) return;
+  for (size_t k = first; k < n; k += step) {
+    const int s = detail::LoadSample<kBytes>(frames + k * kBytes);
+    largest = s > largest ? s : largest;
+    smallest = s < smallest ? s : smallest;
+  }
+  peak.largest = largest;
+  peak.smallest = smallest;
+}
+
+void peakOf(int layout, const BYTE* frames, LONG count, unsigned channels, Peak& peak) {
+  switch (layout) {
+    case LAYOUT_MONO8:
+      return peakOfFrames<1, 1>(frames, count, channels, peak);
+    case LAYOUT_MONO16:
+      return peakOfFrames<2, 1>(frames, count, channels, peak);
+    case LAYOUT_STEREO8:
+      return peakOfFrames<1, 2>(frames, count, channels, peak);
+    case LAYOUT_STEREO16:
+      return peakOfFrames<2, 2>(frames, count, channels, peak);
+    default:
+      return;
+  }
+}
+
 LONG findPeak(PAVISTREAM stream, LONG lStart, LONG lLength, BYTE* buffer, LONG cbBuffer, Progress& progress,
               Peak& peak) {
   LPPCMSTREAM source = nullptr;
@@ -65,14 +98,7 @@ LONG findPeak(PAVISTREAM stream, LONG lStart, LONG lLength, BYTE* buffer, LONG c
       result = EFFERR_READ;
       break;
     }
-    MapSamples(layout, buffer, n, channels, [&peak](int s, LONG, int) {
-      if (s > peak.largest) {
-        peak.largest = s;
-      } else if (s < peak.smallest) {
-        peak.smallest = s;
-      }
-      return s;
-    });
+    peakOf(layout, buffer, n, channels, peak);
     remaining -= n;
     progress.Step(remaining, lLength);
   }
@@ -96,9 +122,9 @@ LONG start(PAVISTREAM stream, LONG lStart, LONG lLength, void* lpBuffer, LONG cb
 }
 
 LONG process(Run& run, const Chunk& chunk) {
-  const double g = gain;
+  const double g = SampleGain(gain);
   MapSamples(run.layout, chunk.frames, chunk.count, ChosenChannels(params.fLeft, params.fRight),
-             [g](int s, LONG, int) { return Clip(s * g); });
+             [g](int s, LONG, int) { return Scale(s, g); });
   return EFFERR_OK;
 }
 

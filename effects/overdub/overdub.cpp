@@ -43,7 +43,7 @@ LONG loop(Run& run, Progress& progress) {
     if (progress.Cancelled()) return EFFERR_CANCELLED;
     const LONG n = std::min(half, mixing);
     if (_STREAMREAD(run.source, run.buffer, n) != n || _STREAMREAD(clip.Record(), second, n) != n) return EFFERR_READ;
-    MapSamplePairs(run.layout, run.buffer, second, n, [](int x, int c, LONG, int) { return Saturate(int64_t{x} + c); });
+    MapSamplePairs(run.layout, run.buffer, second, n, [](int x, int c, LONG, int) { return Saturate(x + c); });
     if (_STREAMWRITE(run.output, run.buffer, n) != n) return EFFERR_WRITE;
     mixing -= n;
     total -= n;

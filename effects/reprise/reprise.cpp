@@ -92,7 +92,7 @@ bool mixFrames(BYTE* frames, LONG count, unsigned channels, Portions& portions) 
     BYTE* frame = frames + static_cast<size_t>(i) * kFrame;
     for (int c = 0; c < kChannels; ++c) {
       if (!(channels & (1u << c))) continue;
-      int v = Clip(detail::LoadSample<kBytes>(clip + c * kBytes) * portions.Gain());
+      int v = Scale(detail::LoadSample<kBytes>(clip + c * kBytes), SampleGain(portions.Gain()));
       if constexpr (kBytes == 1) v = Widen8(Narrow8(v));
       detail::StoreSample<kBytes>(frame + c * kBytes, Saturate(detail::LoadSample<kBytes>(frame + c * kBytes) + v));
     }

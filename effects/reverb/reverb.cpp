@@ -39,13 +39,25 @@ struct Ring : RunState {
   LONG length = 1;
   LONG w = 0;
   LONG tap[3] = {0, 0, 0};
+  LONG block = 1;  // the fewest frames back any tap reads: so many frames can be done at once
 };
+
+// How many frames back tap i's neighbour o (-1 newer, +1 older) reads, 1 .. N.
+LONG lag(LONG t, int o, LONG n) {
+  const LONG back = ((t + o) % n + n) % n;
+  return back == 0 ? n : back;
+}
 
 LONG begin(Run& run) {
   auto ring = std::make_unique<Ring>();
   const LONG result = BeginDelayLine(run, taps.lineFrames, &ring->line);
-  ring->length = taps.lineFrames;
-  for (int i = 0; i < 3; ++i) ring->tap[i] = (taps.lineFrames - taps.frames[i]) % taps.lineFrames;
+  const LONG n = taps.lineFrames;
+  ring->length = n;
+  ring->block = n;
+  for (int i = 0; i < 3; ++i) {
+    ring->tap[i] = (n - taps.frames[i]) % n;
+    for (int o = -1; o <= 1; ++o) ring->block = std::min(ring->block, lag(taps.frames[i], o, n));
+  }
   run.state = std::move(ring);
   return result;
 }
@@ -53,55 +65,115 @@ LONG begin(Run& run) {
 // A widened value as 8 bits hold it: narrowed and widened again.
 constexpr int quantize8(int v) { return Widen8(Narrow8(v)); }
 
-template <int kBytes, int kChannels>
-void reverbFrames(Ring& ring, const Chunk& chunk, LONG inputLength, unsigned channels) {
-  constexpr int kFrame = kBytes * kChannels;
-  if constexpr (kChannels == 1) channels = kLeftChannel;
+constexpr LONG kSpan = 256;  // frames done at once
+
+template <int kBytes>
+inline int load(const BYTE* p, size_t i) {
+  if constexpr (kBytes == 1) {
+    return Widen8(p[i]);
+  } else {
+    return reinterpret_cast<const detail::Sample16*>(p)[i];
+  }
+}
+
+template <int kBytes>
+inline void store(BYTE* p, size_t i, int v) {
+  if constexpr (kBytes == 1) {
+    p[i] = Narrow8(v);
+  } else {
+    reinterpret_cast<detail::Sample16*>(p)[i] = static_cast<int16_t>(v);
+  }
+}
+
+// One sample of the reverb from its three smoothed taps: the output's and the ring's new one.
+// `processed` false keeps the dry sample in the output (the ring's value is then never used).
+template <int kBytes, bool kRead, bool kInput>
+inline void reverbSample(BYTE* __restrict work, BYTE* __restrict pushed, size_t k, const int (&s)[3],
+                         const double (&inGain)[3], const double (&outGain)[3], bool processed) {
+  int wet = 0, feedback = 0;
+  for (int i = 0; i < 3; ++i) {
+    int fb = Scale(s[i], inGain[i]);
+    int out = Scale(s[i], outGain[i]);
+    if constexpr (kBytes == 1) {
+      fb = quantize8(fb);
+      out = quantize8(out);
+    }
+    feedback += fb;
+    wet += out;
+  }
+  const int dry = kRead ? load<kBytes>(work, k) : 0;
+  store<kBytes>(work, k, processed ? Saturate(dry + wet) : dry);
+  store<kBytes>(pushed, k, Saturate((kInput ? dry : 0) + feedback));
+}
+
+// `frames` frames (at most kSpan, none of them read by a tap of another) at the ring's positions,
+// none of which wraps within the span. First the smoothed taps are read, then the output and the
+// ring's new frames are written: with every channel processed in one flat loop over the samples,
+// which vectorises, else frame by frame.
+template <int kBytes, int kChannels, bool kRead, bool kInput>
+void reverbSpan(Ring& ring, BYTE* __restrict work, LONG frames, const bool (&processed)[2]) {
+  constexpr size_t kC = kChannels;
+  const size_t n = static_cast<size_t>(frames) * kC;
+  const BYTE* line = ring.line;
+  int smoothed[3][kSpan * kC];
+  for (int i = 0; i < 3; ++i) {
+    const LONG b = ring.tap[i];
+    const size_t newer = static_cast<size_t>(b + 1 == ring.length ? 0 : b + 1) * kC;
+    const size_t older = static_cast<size_t>(b == 0 ? ring.length - 1 : b - 1) * kC;
+    const size_t at = static_cast<size_t>(b) * kC;
+    int* s = smoothed[i];
+    for (size_t k = 0; k < n; ++k) {
+      const int v =
+          (load<kBytes>(line, newer + k) + 2 * load<kBytes>(line, at + k) + load<kBytes>(line, older + k)) / 4;
+      s[k] = kBytes == 1 ? quantize8(v) : v;
+    }
+  }
   double inGain[3], outGain[3];
   for (int i = 0; i < 3; ++i) {
-    inGain[i] = params.dInGain[i];
-    outGain[i] = params.dOutGain[i];
+    inGain[i] = SampleGain(params.dInGain[i]);
+    outGain[i] = SampleGain(params.dOutGain[i]);
   }
+  BYTE* __restrict pushed = ring.line + static_cast<size_t>(ring.w) * kC * kBytes;
+  if (kChannels == 1 || (processed[0] && processed[1])) {
+    for (size_t k = 0; k < n; ++k) {
+      const int s[3] = {smoothed[0][k], smoothed[1][k], smoothed[2][k]};
+      reverbSample<kBytes, kRead, kInput>(work, pushed, k, s, inGain, outGain, true);
+    }
+    return;
+  }
+  for (size_t k = 0; k < n; ++k) {
+    const int s[3] = {smoothed[0][k], smoothed[1][k], smoothed[2][k]};
+    reverbSample<kBytes, kRead, kInput>(work, pushed, k, s, inGain, outGain, processed[k % kC]);
+  }
+}
+
+// The frame routine over a chunk, span by span: a span ends where the input ends, where any
+// position of the ring wraps, or after as many frames as a tap reads back.
+template <int kBytes, int kChannels>
+void reverbFrames(Ring& ring, const Chunk& chunk, LONG inputLength, unsigned channels) {
+  const bool processed[2] = {kChannels == 1 || (channels & kLeftChannel) != 0, (channels & kRightChannel) != 0};
   const LONG n = ring.length;
-  for (LONG j = 0; j < chunk.count; ++j) {
-    BYTE* frame = chunk.frames + static_cast<size_t>(j) * kFrame;
-    const bool input = chunk.offset + j < inputLength;
-    BYTE* pushed = ring.line + static_cast<size_t>(ring.w) * kFrame;
-    for (int c = 0; c < kChannels; ++c) {
-      if (!(channels & (1u << c))) continue;
-      int64_t wet = 0, feedback = 0;
-      for (int i = 0; i < 3; ++i) {
-        const LONG b = ring.tap[i];
-        const LONG a = b + 1 == n ? 0 : b + 1;  // one newer
-        const LONG o = b == 0 ? n - 1 : b - 1;  // one older
-        auto at = [&](LONG pos) {
-          return detail::LoadSample<kBytes>(ring.line + static_cast<size_t>(pos) * kFrame + c * kBytes);
-        };
-        int s = (at(a) + 2 * at(b) + at(o)) / 4;
-        int fb = 0, out = 0;
-        if constexpr (kBytes == 1) {
-          s = quantize8(s);
-          fb = quantize8(Clip(s * inGain[i]));
-          out = quantize8(Clip(s * outGain[i]));
-        } else {
-          fb = Clip(s * inGain[i]);
-          out = Clip(s * outGain[i]);
-        }
-        wet += out;
-        feedback += fb;
-      }
-      BYTE* sample = frame + c * kBytes;
-      const int dry = chunk.read ? detail::LoadSample<kBytes>(sample) : 0;
-      detail::StoreSample<kBytes>(sample, Saturate(dry + wet));
-      detail::StoreSample<kBytes>(pushed + c * kBytes, Saturate((input ? dry : 0) + feedback));
+  for (LONG j = 0; j < chunk.count;) {
+    LONG span = std::min({chunk.count - j, kSpan, ring.block, n - ring.w});
+    for (LONG t : ring.tap) {
+      const LONG newer = t + 1 == n ? 0 : t + 1;
+      const LONG older = t == 0 ? n - 1 : t - 1;
+      span = std::min({span, n - t, n - newer, n - older});
     }
-    if (!chunk.read) {
-      // Past the source's end: the dry input is silence, also in the channels not processed.
-      for (int c = 0; c < kChannels; ++c)
-        if (!(channels & (1u << c))) detail::StoreSample<kBytes>(frame + c * kBytes, 0);
+    const LONG k = chunk.offset + j;
+    const bool input = k < inputLength;
+    if (input) span = std::min(span, inputLength - k);
+    BYTE* work = chunk.frames + static_cast<size_t>(j) * kChannels * kBytes;
+    if (chunk.read) {
+      input ? reverbSpan<kBytes, kChannels, true, true>(ring, work, span, processed)
+            : reverbSpan<kBytes, kChannels, true, false>(ring, work, span, processed);
+    } else {
+      input ? reverbSpan<kBytes, kChannels, false, true>(ring, work, span, processed)
+            : reverbSpan<kBytes, kChannels, false, false>(ring, work, span, processed);
     }
-    ring.w = ring.w + 1 == n ? 0 : ring.w + 1;
-    for (LONG& t : ring.tap) t = t + 1 == n ? 0 : t + 1;
+    ring.w = (ring.w + span) % n;
+    for (LONG& t : ring.tap) t = (t + span) % n;
+    j += span;
   }
 }
 
