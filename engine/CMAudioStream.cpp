@@ -1,10 +1,27 @@
 #include "engine/CMAudioStream.h"
 
+#include <memory>
+
+#include "engine/CMEngine.h"
 #include "platform/kernel/memory.h"
+#include "platform/kernel/mmtypes.h"
+#include "platform/user/user.h"
+#include "streamhelp/streamconvert.h"
 
 namespace {
 
 constexpr DWORD kInterleaveEvery = 5;
+constexpr LONG kConvertBuffer = 32768;
+constexpr DWORD kEffectBufferMax = 262144;
+constexpr DWORD kEffectBufferMin = 32768;
+
+// A global block freed when it leaves scope.
+struct GlobalBlock {
+  LPVOID p = nullptr;
+  ~GlobalBlock() {
+    if (p) GlobalFreePtr(p);
+  }
+};
 
 }  // namespace
 
@@ -17,7 +34,10 @@ CMAudioStream::CMAudioStream(PAVISTREAM pStream) : CMStream(pStream) {
   InitSaveOptions();
 }
 
-CMAudioStream::~CMAudioStream() { FreeSaveFormat(); }
+CMAudioStream::~CMAudioStream() {
+  if (m_hWaveform) DeleteObject(m_hWaveform);
+  FreeSaveFormat();
+}
 
 void CMAudioStream::FreeSaveFormat() {
   if (m_SaveOptions.lpFormat) GlobalFreePtr(m_SaveOptions.lpFormat);
@@ -43,4 +63,154 @@ int CMAudioStream::InitSaveOptions() {
   m_SaveOptions.cbFormat = static_cast<DWORD>(lSize);
   m_SaveOptions.dwFlags |= AVICOMPRESSF_VALID;
   return CLIPERR_OK;
+}
+
+int CMAudioStream::ConvertStream(PAVISTREAM pSource, PAVISTREAM* ppOut) {
+  if (!ppOut) return CLIPERR_STREAMFAIL;
+  *ppOut = nullptr;
+  if (!m_pCurrent || !pSource) return CLIPERR_STREAMFAIL;
+  const LONG lStart = AVIStreamStart(m_pCurrent);
+  LONG lSize = 0;
+  if (AVIStreamReadFormat(m_pCurrent, lStart, nullptr, &lSize) != AVIERR_OK ||
+      lSize < static_cast<LONG>(sizeof(PCMWAVEFORMAT)))
+    return CLIPERR_STREAMFAIL;
+  // Room for a full WAVEFORMATEX even when the stream's format stops at PCMWAVEFORMAT.
+  GlobalBlock format{GlobalAllocPtr(GPTR, static_cast<DWORD>(lSize) + sizeof(WAVEFORMATEX))};
+  if (!format.p || AVIStreamReadFormat(m_pCurrent, lStart, format.p, &lSize) != AVIERR_OK) return CLIPERR_STREAMFAIL;
+  GlobalBlock buffer{GlobalAllocPtr(GMEM_FIXED, kConvertBuffer)};
+  if (!buffer.p) return CLIPERR_STREAMFAIL;
+  if (_STREAMCONVERT(pSource, 0, -1, static_cast<LPWAVEFORMATEX>(format.p), ppOut, buffer.p, kConvertBuffer, nullptr, 0,
+                     0) != EFFERR_OK ||
+      !*ppOut) {
+    if (*ppOut) AVIStreamRelease(*ppOut);
+    *ppOut = nullptr;
+    return CLIPERR_STREAMFAIL;
+  }
+  return CLIPERR_OK;
+}
+
+int CMAudioStream::FirstAndCount(const CMTimeValue* pStart, const CMTimeValue* pLength, LONG* plFirst,
+                                 LONG* plCount) const {
+  LONG lFirst = 0;
+  if (pStart) {
+    if (CheckRange(pStart, pLength) != CLIPERR_OK) return CLIPERR_STREAMFAIL;
+    lFirst = *pStart / m_SampleTime;
+  }
+  *plFirst = lFirst;
+  *plCount = pLength ? *pLength / m_SampleTime : static_cast<LONG>(m_Info.dwLength) - lFirst;
+  return CLIPERR_OK;
+}
+
+int CMAudioStream::DrawWaveform(HDC hdc, LPRECT lprc, BOOL bQuick, const CMTimeValue* pStart,
+                                const CMTimeValue* pLength) {
+  CMDrawBinder* pBinder = theEngine.GetDrawBinder();
+  if (!pBinder) return CLIPERR_OK;
+  if (!m_bOpen) return CLIPERR_NOSTREAM;
+  if (!hdc || !lprc) return CLIPERR_STREAMFAIL;
+  LONG lFirst = 0, lCount = 0;
+  if (FirstAndCount(pStart, pLength, &lFirst, &lCount) != CLIPERR_OK) return CLIPERR_STREAMFAIL;
+  DRAWERR err = bQuick ? pBinder->QuickDrawWave(hdc, lprc, m_pCurrent, lFirst, lCount, TRUE, TRUE, FALSE)
+                       : pBinder->DrawWave(hdc, lprc, m_pCurrent, lFirst, lCount, TRUE, TRUE, FALSE);
+  return err == DRAWERR_OK ? CLIPERR_OK : CLIPERR_STREAMFAIL;
+}
+
+int CMAudioStream::BuildWaveformBitmap(HDC hdc, LPRECT lprc) {
+  CMDrawBinder* pBinder = theEngine.GetDrawBinder();
+  if (!pBinder) return CLIPERR_OK;
+  if (m_hWaveform) DeleteObject(m_hWaveform);
+  m_hWaveform = nullptr;
+  HDC hdcMem = CreateCompatibleDC(hdc);
+  if (!hdcMem) return CLIPERR_STREAMFAIL;
+  m_rcWaveform = RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), lprc->bottom - lprc->top};
+  int result = CLIPERR_STREAMFAIL;
+  m_hWaveform = CreateCompatibleBitmap(hdc, m_rcWaveform.right, m_rcWaveform.bottom);
+  if (m_hWaveform) {
+    HGDIOBJ hOld = SelectObject(hdcMem, m_hWaveform);
+    if (PatBlt(hdcMem, 0, 0, m_rcWaveform.right, m_rcWaveform.bottom, WHITENESS) &&
+        pBinder->QuickDrawWave(hdcMem, &m_rcWaveform, m_pCurrent, 0, static_cast<LONG>(m_Info.dwLength), TRUE, TRUE,
+                               FALSE) == DRAWERR_OK)
+      result = CLIPERR_OK;
+    SelectObject(hdcMem, hOld);
+  }
+  DeleteDC(hdcMem);
+  return result;
+}
+
+int CMAudioStream::DrawWaveformStrip(HDC hdc, LPRECT lprc, BOOL bRebuild) {
+  if (!m_bOpen) return CLIPERR_NOSTREAM;
+  if (!hdc || !lprc) return CLIPERR_STREAMFAIL;
+  if (bRebuild || !m_hWaveform) {
+    if (BuildWaveformBitmap(hdc, lprc) != CLIPERR_OK || !m_hWaveform) return CLIPERR_STREAMFAIL;
+  }
+  HDC hdcMem = CreateCompatibleDC(hdc);
+  if (!hdcMem) return CLIPERR_STREAMFAIL;
+  HGDIOBJ hOld = SelectObject(hdcMem, m_hWaveform);
+  StretchBlt(hdc, lprc->left, lprc->top, lprc->right - lprc->left, lprc->bottom - lprc->top, hdcMem, 0, 0,
+             m_rcWaveform.right, m_rcWaveform.bottom, SRCCOPY);
+  SelectObject(hdcMem, hOld);
+  DeleteDC(hdcMem);
+  return CLIPERR_OK;
+}
+
+int CMAudioStream::GetEffectCount() { return theEngine.m_pEffectHost ? theEngine.m_pEffectHost->GetCount() : 0; }
+
+LONG CMAudioStream::GetEffectInfo(int index, EFFECTINFO* pInfo) {
+  if (!theEngine.m_pEffectHost || !pInfo) return EFFERR_BADINDEX;
+  return theEngine.m_pEffectHost->GetInfo(index, pInfo);
+}
+
+int CMAudioStream::ApplyEffect(int index, DWORD dwNotify, WPARAM wParam, const CMTimeValue* pStart,
+                               const CMTimeValue* pLength) {
+  CMAudioEffectHost* pHost = theEngine.m_pEffectHost;
+  if (!pHost) return CLIPERR_OK;
+  if (!m_bOpen) return CLIPERR_NOSTREAM;
+  HWND hwnd = WordToHandle<HWND>(HIWORD(dwNotify));
+  if (!IsWindow(hwnd)) {
+    hwnd = nullptr;
+    dwNotify = static_cast<DWORD>(MAKELONG(LOWORD(dwNotify), 0));
+  }
+  std::unique_ptr<CMAudioEffect> effect(pHost->LoadEffect(index));
+  if (!effect) return CLIPERR_STREAMFAIL;
+  LONG lFirst = 0, lCount = 0;
+  if (FirstAndCount(pStart, pLength, &lFirst, &lCount) != CLIPERR_OK) return CLIPERR_STREAMFAIL;
+  if (SaveUndo() != CLIPERR_OK) return CLIPERR_STREAMFAIL;
+
+  int result = CLIPERR_OK;
+  GlobalBlock buffer;
+  DWORD cbBuffer = kEffectBufferMax;
+  for (; cbBuffer >= kEffectBufferMin; cbBuffer /= 2) {
+    buffer.p = GlobalAllocPtr(GMEM_FIXED, cbBuffer);
+    if (buffer.p) break;
+  }
+  if (!buffer.p) {
+    result = CLIPERR_BADARG;
+  } else {
+    LONG lcb = static_cast<LONG>(cbBuffer);
+    LONG n = effect->Prepare(m_pCurrent, lFirst, lCount, &lcb, hwnd);
+    // The module may only lower the size.
+    if (n == 0 && (lcb <= 0 || lcb > static_cast<LONG>(cbBuffer))) lcb = static_cast<LONG>(cbBuffer);
+    if (n == 0) n = effect->Start(m_pCurrent, lFirst, lCount, buffer.p, lcb, dwNotify, wParam);
+    if (n != 0) result = CLIPERR_EFFECTBASE + static_cast<int>(n);
+  }
+  effect.reset();
+  if (result != CLIPERR_OK) {
+    RestoreUndo();
+    return result;
+  }
+  return RefreshInfo() == CLIPERR_OK ? CLIPERR_OK : CLIPERR_STREAMFAIL;
+}
+
+BOOL CMAudioStream::IsClipboardAudio() {
+  PAVIFILE pFile = nullptr;
+  if (AVIGetFromClipboard(&pFile) != AVIERR_OK || !pFile) return FALSE;
+  PAVISTREAM pStream = nullptr;
+  BOOL bAudio = AVIFileGetStream(pFile, &pStream, streamtypeAUDIO, 0) == AVIERR_OK && pStream;
+  if (pStream) AVIStreamRelease(pStream);
+  AVIFileRelease(pFile);
+  return bAudio;
+}
+
+BOOL CMAudioStream::IsStereo() const {
+  return m_bOpen && m_SaveOptions.lpFormat && m_SaveOptions.cbFormat >= sizeof(PCMWAVEFORMAT) &&
+         static_cast<const WAVEFORMAT*>(m_SaveOptions.lpFormat)->nChannels == 2;
 }

@@ -11,6 +11,7 @@
 #include "engine/CMStream.h"
 #include "engine/cliperr.h"
 #include "platform/avifile/avifile.h"
+#include "platform/gdi/gdi.h"
 #include "platform/mfc/afx.h"
 #include "platform/mfc/afxcoll.h"
 
@@ -28,6 +29,13 @@ class CMClip : public CObject {
   int GetPathName(CString& strPath) const;
   // A new file of the current streams, for playing the edited clip; the receiver releases it.
   int MakeAVIFile(PAVIFILE* ppFile, CString& strPath);
+
+  // The whole-clip overview, thumbnails above the waveform (CMClipOverview.cpp). It is rendered
+  // again at every draw; the clip rectangle, when given, limits what is copied.
+  int DrawOverview(HDC hdc, const RECT* lprcDst, const RECT* lprcClip, BOOL bRebuild);
+  int BuildOverview(HDC hdc, SIZE size, BOOL bRebuild);
+  // A copy of the palette becomes the overview palette.
+  int SetOverviewPalette(HPALETTE hpal);
   BOOL IsClipboardAVI() const;
 
   // Edits over all streams. Ranges are snapped to whole frames of the first video stream and
@@ -44,6 +52,8 @@ class CMClip : public CObject {
 
   // Saving.
   int AskSaveOptions(HWND hwndParent, BOOL* pbResult);
+  // Saves through temporary files that replace the target only when complete (CMClipSave.cpp).
+  int Save(LPCSTR lpszPath, AVISAVECALLBACK lpfnCallback);
 
   // Streams.
   int AddStream(CMStream** ppStream, DWORD fccType);
@@ -79,6 +89,19 @@ class CMClip : public CObject {
   // Records the streams of a successful edit that took an undo copy.
   void Commit(const std::vector<EditStep>& steps);
   void ForgetStream(CMStream* pStream);
+
+  // A GDI object deleted with its holder.
+  struct GdiHolder {
+    HGDIOBJ h = nullptr;
+    ~GdiHolder() { Reset(); }
+    void Reset(HGDIOBJ n = nullptr) {
+      if (h) DeleteObject(h);
+      h = n;
+    }
+  };
+  GdiHolder m_Overview;         // the rendered overview bitmap
+  SIZE m_OverviewSize{0, 0};    // its width and height
+  GdiHolder m_OverviewPalette;  // a copy of the video palette made after rendering
 
   std::vector<CMStream*> m_LastEdit;  // the streams the last clip-wide edit took undo copies of
 };

@@ -1,11 +1,13 @@
-// CMVideoStream: the stream object of a 'vids' stream.
-//
-// Drawing (frames, thumbnail strips, the palette), the paste with its format check and
-// conversion, and filter plug-in runs belong to this class too; until they are here, paste and
-// conversion are the base's.
+// CMVideoStream: the stream object of a 'vids' stream. It draws single frames (with an optional
+// time stamp and frame number) and pastes clipboard video with a format check and a conversion
+// into its own frame format.
 #pragma once
 
+#include <vector>
+
+#include "drawing/frames/framepen.h"
 #include "engine/CMStream.h"
+#include "platform/gdi/gdi.h"
 
 class CMVideoStream : public CMStream {
  public:
@@ -15,4 +17,35 @@ class CMVideoStream : public CMStream {
 
   // Key frames, data rate and the stream's own quality.
   int InitSaveOptions() override;
+  // The source's frames in this stream's frame format, through the frame processor: 6 when the
+  // frame sizes differ, 7 without a temporary file, 10 otherwise.
+  int ConvertStream(PAVISTREAM pSource, PAVISTREAM* ppOut) override;
+  // The clipboard's first video stream, converted first when its palette differs or it does not
+  // paste as it is. Any failure brings back the state before.
+  int Paste(const CMTimeValue* pPosition, const CMTimeValue* pLength) override;
+  // TRUE when both streams have palettes and they differ.
+  BOOL FormatDiffers(PAVISTREAM pSource);
+
+  // The frame at the time, with the time stamp and frame number when they are shown.
+  int DrawFrame(HDC hdc, LPRECT lprcDst, const CMTimeValue* pTime, LPRECT lprcSrc);
+  // Frame n; key frames go to the drawing library still compressed. hdd 0: a handle of its own.
+  int DrawFrameAt(HDC hdc, LPRECT lprcDst, LONG n, HDRAWDIB hdd, LPRECT lprcSrc);
+  // The video part of the clip overview: thumbnails rendered once for the screen width and
+  // subsampled to the rectangle; rebuild renders them again.
+  int DrawThumbnailStrip(HDC hdc, LPRECT lprc, BOOL bRebuild);
+  // The own palette, else the engine's (may be null).
+  HPALETTE GetPalette() const;
+  // The number of cached thumbnails.
+  int GetThumbnailCount() const { return static_cast<int>(m_Thumbnails.size()); }
+
+ private:
+  int BuildThumbnails(HDC hdc, LPRECT lprcCell, HDRAWDIB hdd);
+  int DrawThumbnails(HDC hdc, LPRECT lprc, HDRAWDIB hdd);
+  HPALETTE CreatePalette(HDC hdc, HDRAWDIB hdd);
+  void DeleteThumbnails();
+  void DeleteOwnPalette();
+  int DrawDIB(HDC hdc, LPRECT lprcDst, LPBITMAPINFOHEADER lpbi, LPVOID lpBits, HDRAWDIB hdd, LPRECT lprcSrc);
+
+  std::vector<HBITMAP> m_Thumbnails;  // the cached thumbnails, left to right
+  HPALETTE m_hOwnPalette = nullptr;   // made for drawing when the engine has none
 };

@@ -10,15 +10,18 @@ namespace {
 
 using DecoderOpen = std::unique_ptr<codec::FrameDecoder> (*)(const BITMAPINFOHEADER*, size_t, bool);
 using EncoderOpen = std::unique_ptr<codec::FrameEncoder> (*)(DWORD, const BITMAPINFOHEADER*, size_t, LONG, LONG);
+using CompressorList = std::vector<codec::CompressorInfo> (*)();
 
 struct Codec {
   DecoderOpen decoder = nullptr;
   EncoderOpen encoder = nullptr;
+  CompressorList compressors = nullptr;
 };
 
 // The entries as the C++ ABI names them; a change of their declarations makes the tests fail.
 constexpr const char* kDecoderOpen = "_ZN2kv5codec12FrameDecoder4OpenEPK16BITMAPINFOHEADERmb";
 constexpr const char* kEncoderOpen = "_ZN2kv5codec12FrameEncoder4OpenEjPK16BITMAPINFOHEADERmii";
+constexpr const char* kListCompressors = "_ZN2kv5codec15ListCompressorsEv";
 
 const Codec& codecLayer() {
   static Codec c;
@@ -37,6 +40,7 @@ const Codec& codecLayer() {
     if (!h) return;  // kept loaded for the rest of the process
     c.decoder = reinterpret_cast<DecoderOpen>(dlsym(h, kDecoderOpen));
     c.encoder = reinterpret_cast<EncoderOpen>(dlsym(h, kEncoderOpen));
+    c.compressors = reinterpret_cast<CompressorList>(dlsym(h, kListCompressors));
   });
   return c;
 }
@@ -52,6 +56,11 @@ std::unique_ptr<codec::FrameEncoder> OpenEncoder(DWORD fccHandler, const BITMAPI
                                                  LONG quality, LONG keyEvery) {
   auto open = codecLayer().encoder;
   return open ? open(fccHandler, in, inSize, quality, keyEvery) : nullptr;
+}
+
+std::vector<codec::CompressorInfo> ListCompressors() {
+  auto list = codecLayer().compressors;
+  return list ? list() : std::vector<codec::CompressorInfo>{};
 }
 
 }  // namespace kv::avi

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "platform/codec/codec.h"
 
@@ -12,5 +13,7 @@ namespace kv::avi {
 std::unique_ptr<codec::FrameDecoder> OpenDecoder(const BITMAPINFOHEADER* in, size_t inSize, bool want24);
 std::unique_ptr<codec::FrameEncoder> OpenEncoder(DWORD fccHandler, const BITMAPINFOHEADER* in, size_t inSize,
                                                  LONG quality, LONG keyEvery);
+// ListCompressors of the codec layer; empty when it cannot be loaded.
+std::vector<codec::CompressorInfo> ListCompressors();
 
 }  // namespace kv::avi

@@ -11,7 +11,7 @@ namespace kv::hooks {
 struct AviHooks {
   // Largest RIFF chunk the AVI writer makes before it continues in OpenDML 'AVIX' chunks.
   uint64_t riffLimit = uint64_t{1} << 30;
-  // Answers AVISaveOptions while the dialog does not exist; without it the dialog is cancelled.
+  // Answers AVISaveOptions in place of its dialog (saveoptions.cpp), which comes up without it.
   std::function<BOOL(HWND, UINT, int, PAVISTREAM*, LPAVICOMPRESSOPTIONS*)> saveOptions;
 };
 AviHooks& Avi();

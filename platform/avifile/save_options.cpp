@@ -1,6 +1,8 @@
-// AVISaveOptions (answered through a hook until the dialog exists) and AVISaveOptionsFree.
+// AVISaveOptions (the dialog of saveoptions.cpp, or a test's answer through the hook) and
+// AVISaveOptionsFree.
 #include "platform/avifile/avifile.h"
 #include "platform/avifile/hooks.h"
+#include "platform/avifile/saveoptions.h"
 #include "platform/kernel/memory.h"
 
 namespace {
@@ -21,7 +23,8 @@ void freeBlock(LPVOID& p, DWORD& size) {
 BOOL AVISaveOptions(HWND hwnd, UINT uiFlags, int nStreams, PAVISTREAM* ppavi, LPAVICOMPRESSOPTIONS* plpOptions) {
   if (nStreams <= 0 || !ppavi || !plpOptions) return FALSE;
   auto& answer = kv::hooks::Avi().saveOptions;
-  return answer ? answer(hwnd, uiFlags, nStreams, ppavi, plpOptions) : FALSE;
+  return answer ? answer(hwnd, uiFlags, nStreams, ppavi, plpOptions)
+                : kv::avifile::SaveOptionsDialog(hwnd, uiFlags, nStreams, ppavi, plpOptions);
 }
 
 HRESULT AVISaveOptionsFree(int nStreams, LPAVICOMPRESSOPTIONS* plpOptions) {

@@ -179,6 +179,8 @@ int MagickEncode(const Format& format, const Raster& raster, Bytes* out) {
   if (raster.bpp <= 8 && !MagickSetImageType(w.get(), PaletteType)) return ErrorOf(w.get());
   MagickSetImageCompression(w.get(), NoCompression);
   MagickStripImage(w.get());
+  // Rows are handed over top first; say so, or TGA's writer labels them with a bottom-left origin.
+  MagickSetImageOrientation(w.get(), TopLeftOrientation);
   if (!MagickSetImageFormat(w.get(), format.coder)) return ErrorOf(w.get());
   size_t length = 0;
   unsigned char* blob = MagickGetImageBlob(w.get(), &length);

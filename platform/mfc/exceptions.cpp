@@ -5,6 +5,9 @@
 IMPLEMENT_DYNAMIC(CException, CObject)
 IMPLEMENT_DYNAMIC(CMemoryException, CException)
 IMPLEMENT_DYNAMIC(CFileException, CException)
+IMPLEMENT_DYNAMIC(CResourceException, CException)
+IMPLEMENT_DYNAMIC(CNotSupportedException, CException)
+IMPLEMENT_DYNAMIC(CUserException, CException)
 
 void CException::Delete() {
   if (m_bAutoDelete) delete this;
@@ -15,6 +18,10 @@ void AfxThrowMemoryException() {
   static CMemoryException shared(FALSE);
   throw &shared;
 }
+
+void AfxThrowResourceException() { throw new CResourceException; }
+void AfxThrowNotSupportedException() { throw new CNotSupportedException; }
+void AfxThrowUserException() { throw new CUserException; }
 
 void AfxThrowFileException(int cause, LONG lOsError, LPCSTR lpszFileName) {
   throw new CFileException(cause, lOsError, lpszFileName);

@@ -64,7 +64,32 @@ class AFX_CLASS CFileException : public CException {
   CString m_strFileName;
 };
 
+// A required resource (a window, a GDI object, a resource of the module) could not be had.
+class AFX_CLASS CResourceException : public CException {
+  DECLARE_DYNAMIC(CResourceException)
+ public:
+  CResourceException() = default;
+};
+
+// An operation the object does not support.
+class AFX_CLASS CNotSupportedException : public CException {
+  DECLARE_DYNAMIC(CNotSupportedException)
+ public:
+  CNotSupportedException() = default;
+};
+
+// An operation the user stopped, or a failure the user has already been told about (a value that
+// did not validate): whoever catches it shows nothing more.
+class AFX_CLASS CUserException : public CException {
+  DECLARE_DYNAMIC(CUserException)
+ public:
+  CUserException() = default;
+};
+
 [[noreturn]] AFX_CLASS void AfxThrowMemoryException();
+[[noreturn]] AFX_CLASS void AfxThrowResourceException();
+[[noreturn]] AFX_CLASS void AfxThrowNotSupportedException();
+[[noreturn]] AFX_CLASS void AfxThrowUserException();
 [[noreturn]] AFX_CLASS void AfxThrowFileException(int cause, LONG lOsError = -1, LPCSTR lpszFileName = nullptr);
 
 namespace kv::mfc {

@@ -41,9 +41,10 @@ class AFX_CLASS AFX_CLASSINIT {
 
 #define RUNTIME_CLASS(class_name) (&class_name::class##class_name)
 
-#define DECLARE_DYNAMIC(class_name)       \
- public:                                  \
-  static CRuntimeClass class##class_name; \
+#define DECLARE_DYNAMIC(class_name)                                   \
+ public:                                                              \
+  static CRuntimeClass class##class_name;                             \
+  static CRuntimeClass* GetThisClass() { return &class##class_name; } \
   CRuntimeClass* GetRuntimeClass() const override;
 
 #define DECLARE_DYNCREATE(class_name) \
@@ -68,6 +69,8 @@ class AFX_CLASS AFX_CLASSINIT {
 class AFX_CLASS CObject {
  public:
   static CRuntimeClass classCObject;
+  // The class's own record (RUNTIME_CLASS for templates, which cannot paste names).
+  static CRuntimeClass* GetThisClass() { return &classCObject; }
 
   // Virtual operations, in slot order.
   virtual CRuntimeClass* GetRuntimeClass() const;

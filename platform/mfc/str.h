@@ -64,6 +64,10 @@ class AFX_CLASS CString {
   void ReleaseBuffer(int nNewLength = -1);
   LPSTR GetBufferSetLength(int nNewLength);
 
+  // Replaces the string with string nID of the current module's string table (AfxGetResourceHandle);
+  // FALSE (and an empty string) when there is none.
+  BOOL LoadString(UINT nID);
+
   // Replaces the string with formatted text: wsprintf's conversions, without its length limit.
   void Format(LPCSTR lpszFormat, ...);
   void FormatV(LPCSTR lpszFormat, va_list args);

@@ -131,7 +131,6 @@ int TranslateAccelerator(HWND hwnd, HACCEL haccel, LPMSG msg) {
     } else {
       if (!ch || a.key != (WORD)msg->wParam || wantAlt != alt) continue;
     }
-    if (alt) NoteAltChord(hwnd);
     Deliver(hwnd, a.cmd);
     return 1;
   }

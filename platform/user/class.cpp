@@ -12,6 +12,7 @@ namespace kv::user {
 static bool SameName(const std::string& a, LPCSTR b) { return strcasecmp(a.c_str(), b) == 0; }
 
 std::shared_ptr<WndClass> FindClass(LPCSTR name, HINSTANCE hInstance) {
+  RegisterSystemClasses();  // the controls' and the dialog's classes
   if (!name) return nullptr;
   auto& classes = Wm().classes;
   auto matches = [&](const std::shared_ptr<WndClass>& c) {

@@ -212,8 +212,10 @@ void Chosen(HWND hwnd, bool notifyChange) {
 void Cancel(HWND hwnd) {
   Combo* c = Combos().Get(hwnd);
   if (!c || !c->dropped) return;
-  if (CurSel(c) != c->selAtDrop) ToList(c, LB_SETCURSEL, (WPARAM)c->selAtDrop, 0);
+  bool restore = CurSel(c) != c->selAtDrop;
+  if (restore) ToList(c, LB_SETCURSEL, (WPARAM)c->selAtDrop, 0);
   RollUp(hwnd, false);
+  if (restore && (c = Combos().Get(hwnd))) UpdateField(hwnd, c);
 }
 
 void OnListSelected(HWND combo, bool) { Chosen(combo, true); }

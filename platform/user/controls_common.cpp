@@ -9,6 +9,7 @@
 
 namespace kv::user {
 
+// The built-in classes and the standard scroll bars, made the first time a class is looked up.
 void RegisterSystemClasses() {
   static bool done = false;
   if (done) return;
@@ -28,12 +29,6 @@ void RegisterSystemClasses() {
 }  // namespace kv::user
 
 namespace kv::user::controls {
-namespace {
-
-// The built-in classes exist as soon as the window manager's library is loaded.
-[[maybe_unused]] const bool kRegistered = (RegisterSystemClasses(), true);
-
-}  // namespace
 
 void RegisterBuiltinClass(const char* name, WNDPROC proc, UINT style, LPCSTR cursor, ATOM atom) {
   WmState& wm = Wm();

@@ -457,6 +457,11 @@ void ComboMouse(HWND hwnd, ListBox* l, UINT msg, POINT pt) {
         if (IsWindow(hwnd) && IsWindowVisible(hwnd) && !(GetWindowLong(hwnd, GWL_STYLE) & WS_CHILD)) SetCapture(hwnd);
         return;
       }
+      if (GetWindowLong(hwnd, GWL_STYLE) & WS_CHILD) {
+        HWND focus = GetFocus();
+        if (focus != combo && !IsChild(combo, focus)) SetFocus(combo);
+        if (!(l = Lists().Get(hwnd))) return;
+      }
       if (int i = ItemAt(hwnd, l, pt); i >= 0) SetSel(hwnd, l, i);
       if (GetWindowLong(hwnd, GWL_STYLE) & WS_CHILD) {
         // The list of CBS_SIMPLE is always shown and takes presses like a plain list.

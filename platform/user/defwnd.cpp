@@ -221,7 +221,7 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       }
       return 0;
     case WM_SYSKEYUP:
-      if ((wParam == VK_MENU || wParam == VK_F10) && GetNonClientExtension().menuCommand)
+      if ((wParam == VK_F10 || (wParam == VK_MENU && AltPressedAlone())) && GetNonClientExtension().menuCommand)
         Send(TopLevelOf(hwnd), WM_SYSCOMMAND, SC_KEYMENU, 0);
       return 0;
     case WM_SYSCHAR:

@@ -18,6 +18,7 @@ namespace {
 
 constexpr ATOM kDialogAtom = 0x8002;
 constexpr int kScreenDpi = 96;
+constexpr int kMaxPoints = 72;
 
 controls::StateTable<DialogState>& States() {
   static auto* t = new controls::StateTable<DialogState>;
@@ -53,7 +54,8 @@ void SaveFocus(HWND dlg, DialogState* s) {
 // Gives the focus back to the control that last had it, or to the first tab stop.
 void RestoreFocus(HWND dlg, DialogState* s, bool select) {
   HWND target = s->focusSave;
-  if (!target || !IsWindow(target) || !IsChild(dlg, target) || !IsWindowEnabled(target) || !IsWindowVisible(target))
+  DWORD style = target && IsWindow(target) ? (DWORD)GetWindowLong(target, GWL_STYLE) : 0;
+  if (!target || !IsChild(dlg, target) || (style & WS_DISABLED) || !(style & WS_VISIBLE))
     target = GetNextDlgTabItem(dlg, nullptr, FALSE);
   if (!target) return;
   if (select)
@@ -195,9 +197,10 @@ void DlgSetFocus(HWND dlg, HWND ctl) {
 HWND CreateFromTemplate(HINSTANCE hinst, const DialogTemplate& t, HWND owner, DLGPROC proc, LPARAM param, bool modal) {
   RegisterSystemClasses();
   HFONT font = nullptr;
+  // A template's point size is taken up to kMaxPoints; beyond that no dialog is readable.
   if ((t.style & DS_SETFONT) && t.pointSize > 0)
-    font = CreateFont(-MulDiv(t.pointSize, kScreenDpi, 72), 0, 0, 0, FW_BOLD, 0, 0, 0, ANSI_CHARSET, 0, 0, 0,
-                      VARIABLE_PITCH | FF_SWISS, t.face.c_str());
+    font = CreateFont(-MulDiv(std::min(t.pointSize, kMaxPoints), kScreenDpi, 72), 0, 0, 0, FW_BOLD, 0, 0, 0,
+                      ANSI_CHARSET, 0, 0, 0, VARIABLE_PITCH | FF_SWISS, t.face.c_str());
   POINT base = BaseUnits(font);
   DialogState units;
   units.baseX = base.x;

@@ -2,7 +2,8 @@
 //
 // A key for a control of the dialog is first offered to the control (WM_GETDLGCODE with the
 // message); what it does not want, the dialog does:
-// - Tab and Shift+Tab: the next or previous WS_TABSTOP control (visible, enabled), wrapping;
+// - Tab and Shift+Tab: the next or previous WS_TABSTOP control (visible, enabled, and not one that
+//   answers DLGC_STATIC), wrapping;
 // - arrow keys: the next or previous control of the group (WS_GROUP starts a group), wrapping in
 //   it; an automatic radio button reached so is checked and reports BN_CLICKED;
 // - Enter: WM_COMMAND for the push button with the focus when it is the default one, else for the
@@ -26,8 +27,16 @@ std::vector<HWND> Children(HWND dlg) {
   return out;
 }
 
-bool Usable(HWND h) { return IsWindowVisible(h) && IsWindowEnabled(h); }
-bool TabStop(HWND h) { return (GetWindowLong(h, GWL_STYLE) & WS_TABSTOP) && Usable(h); }
+// A control's own styles decide (its dialog may not be shown yet).
+bool Usable(HWND h) {
+  DWORD style = (DWORD)GetWindowLong(h, GWL_STYLE);
+  return (style & WS_VISIBLE) && !(style & WS_DISABLED);
+}
+// A control that calls itself static (DLGC_STATIC) never takes the focus, WS_TABSTOP or not.
+bool TabStop(HWND h) {
+  return (GetWindowLong(h, GWL_STYLE) & WS_TABSTOP) && Usable(h) &&
+         !(SendMessage(h, WM_GETDLGCODE, 0, 0) & DLGC_STATIC);
+}
 bool GroupStart(HWND h) { return (GetWindowLong(h, GWL_STYLE) & WS_GROUP) != 0; }
 
 void Command(HWND dlg, int id, HWND ctl) {

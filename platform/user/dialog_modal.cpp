@@ -19,6 +19,7 @@ int RunModal(HWND dlg) {
   DialogState* s = StateOf(dlg);
   if (!s) return -1;
   HWND owner = GetWindow(dlg, GW_OWNER);
+  HWND disabledAtStart = s->disabledOwner;
   bool idleMessages = !(GetWindowLong(dlg, GWL_STYLE) & DS_NOIDLEMSG);
   if (!s->ended) ShowWindow(dlg, SW_SHOWNORMAL);
   if (IsWindow(dlg)) RunModalHooks(dlg);
@@ -51,9 +52,10 @@ int RunModal(HWND dlg) {
   }
   s = StateOf(dlg);
   int result = s && s->ended ? s->result : -1;
-  HWND disabled = s ? s->disabledOwner : nullptr;
+  // A dialog destroyed without EndDialog leaves its owner to be enabled here.
+  HWND disabled = s ? s->disabledOwner : disabledAtStart;
   if (s) s->disabledOwner = nullptr;
-  if (disabled && IsWindow(disabled)) EnableWindow(disabled, TRUE);
+  if (disabled && IsWindow(disabled) && !IsWindowEnabled(disabled)) EnableWindow(disabled, TRUE);
   if (IsWindow(dlg)) DestroyWindow(dlg);
   return result;
 }

@@ -19,6 +19,7 @@ struct InputState {
   POINT cursor{0, 0};
   UINT doubleClickTime = 500;
   bool swapped = false;
+  bool altAlone = false;  // Alt is (or was last) down with no other key or button pressed meanwhile
   struct {
     bool valid = false;
     int button = 0;
@@ -119,6 +120,7 @@ void ConvertMouse(const RawInput& r) {
   bool down = ev.kind == InputKind::MouseDown;
   bool up = ev.kind == InputKind::MouseUp;
   if (down || up) SetSync(ButtonVk(ev.button), down);
+  if (down) I().altAlone = false;
   UINT msg = (down || up) ? ButtonMessage(ev.button, down) : WM_MOUSEMOVE;
   POINT pt = ev.pt;
 
@@ -193,6 +195,11 @@ void ConvertKey(const RawInput& r) {
   bool down = ev.kind == InputKind::KeyDown;
   bool wasDown = (I().sync[vk] & 0x80) != 0;
   SetSync(vk, down);
+  if (vk == VK_MENU) {
+    if (down && !wasDown) I().altAlone = true;
+  } else if (down) {
+    I().altAlone = false;
+  }
   bool alt = (I().sync[VK_MENU] & 0x80) != 0;
   bool ctrl = (I().sync[VK_CONTROL] & 0x80) != 0;
   HWND target = Wm().focus;
@@ -352,6 +359,8 @@ void DeliverInput(const InputEvent& ev) {
   }
   Q().raw.push_back(RawInput{std::move(e), Now()});
 }
+
+bool AltPressedAlone() { return I().altAlone; }
 
 void ResetInputState() {
   InputState& s = I();

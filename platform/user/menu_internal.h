@@ -78,9 +78,6 @@ void PaintPopup(HMENU hmenu, HDC hdc, const RECT& client);
 
 // -- the menu loop (menu_track.cpp) --------------------------------------------------------------
 bool InMenuLoop();
-// A key was used with Alt in hwnd's top-level window (an accelerator was translated): the release
-// of Alt that follows opens no menu there.
-void NoteAltChord(HWND hwnd);
 // The window a system menu belongs to: its items' states follow the window before it opens.
 void UpdateSystemMenu(HWND hwnd, HMENU sys);
 // The window's system menu if it has one (made on first use).

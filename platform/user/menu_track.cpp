@@ -43,9 +43,6 @@ struct Loop {
 };
 
 Loop* g_loop = nullptr;
-// A key was used with Alt in this top-level window (an accelerator, a mnemonic that named no
-// item): the release of Alt that follows opens no menu.
-HWND g_altChord = nullptr;
 
 bool Enabled(const Item& it) { return !(it.flags & (MF_GRAYED | MF_DISABLED)); }
 bool Selectable(const Item& it) { return !(it.flags & MF_SEPARATOR); }
@@ -590,7 +587,6 @@ void TrackBar(HWND hwnd, Entry how, int ch, std::optional<int> startEntry) {
       for (const Item& it : m->items) found = found || (Selectable(it) && Mnemonic(it.text) == std::tolower(ch));
     if (!found) {
       MessageBeep(0);
-      NoteAltChord(top);
       return;
     }
   }
@@ -664,10 +660,6 @@ void MenuCommand(HWND hwnd, WPARAM cmd, LPARAM lParam) {
     return;
   }
   if (lParam == 0) {
-    if (g_altChord && g_altChord == TopLevelOf(hwnd)) {
-      g_altChord = nullptr;
-      return;
-    }
     TrackBar(hwnd, Entry::Keyboard, 0, std::nullopt);
     return;
   }
@@ -686,10 +678,7 @@ bool Install() {
   hooks.loadClassMenu = [](HINSTANCE hinst, LPCSTR name) { return LoadMenu(hinst, name); };
   hooks.destroyMenu = [](HMENU hmenu) { DestroyMenu(hmenu); };
   SetMenuHooks(hooks);
-  AddDestroyObserver([](HWND hwnd) {
-    ForgetSystemMenu(hwnd);
-    if (g_altChord == hwnd) g_altChord = nullptr;
-  });
+  AddDestroyObserver([](HWND hwnd) { ForgetSystemMenu(hwnd); });
   return true;
 }
 
@@ -698,8 +687,6 @@ bool Install() {
 }  // namespace
 
 bool InMenuLoop() { return g_loop != nullptr; }
-
-void NoteAltChord(HWND hwnd) { g_altChord = TopLevelOf(hwnd); }
 
 // -- what tests read --------------------------------------------------------------------------------
 

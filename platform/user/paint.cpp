@@ -65,11 +65,22 @@ HWND FindWindowToPaint(HWND filter) {
   return nullptr;
 }
 
+// A child's frame waits while a parent that paints over its children (no WS_CLIPCHILDREN) still
+// has to paint: the parent's erasing would cover the frame again.
+static bool ParentWillPaintOver(const Window* w) {
+  for (const Window* p = Win(w->parent); p && p->hwnd != Desktop(); p = Win(p->parent)) {
+    if (NeedsPaint(p) && !(p->style & WS_CLIPCHILDREN)) return true;
+    if (IsTopLevel(p)) break;
+  }
+  return false;
+}
+
 bool PaintPendingFrames(HWND filter) {
   bool any = false;
   for (HWND h : AllWindowsPreorder(Desktop())) {
     Window* w = Win(h);
     if (!w || !w->ncPaint || (filter && h != filter)) continue;
+    if (!IsTopLevel(w) && ParentWillPaintOver(w)) continue;
     w->ncPaint = false;
     if (!IsVisibleChain(h) || h == Desktop()) continue;
     Send(h, WM_NCPAINT, 1, 0);

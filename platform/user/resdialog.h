@@ -9,6 +9,7 @@
 //     d.DefPushButton("OK", IDOK, 21, 45, 50, 14);
 //     d.Control("KorvelSlider", "", 1008, 10, 10, 20, 80, WS_VISIBLE | WS_TABSTOP | 0x0002);
 //     kv::res::AddDialog(b, 117, d);
+//     kv::res::AddDialogInit(b, 110, kv::res::DialogInit().Items(1071, CB_ADDSTRING, {"1", "5", "10", "15"}));
 //   }
 //
 // Geometry is in dialog units. Controls are kept in the order given, which is the order the
@@ -29,6 +30,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -240,5 +242,38 @@ class Dialog {
 
 // Adds a dialog template under `name` (RT_DIALOG).
 inline void AddDialog(Builder& b, const ResName& name, const Dialog& d) { b.Add(RT_DIALOG, name, d.Serialize()); }
+
+// The class library's dialog initialisation data (RT_DLGINIT, under the dialog's name): messages
+// it sends to the dialog's controls when the dialog starts, such as the initial items of a list
+// (CB_ADDSTRING, LB_ADDSTRING with their 16-bit numbers).
+//   entry  u16 control id, u16 message, u32 length, that many bytes (a string with its NUL)
+//   end    u16 0
+#ifndef RT_DLGINIT
+#define RT_DLGINIT MAKEINTRESOURCE(240)
+#endif
+class DialogInit {
+ public:
+  DialogInit& Add(int id, UINT message, std::string_view text) {
+    bytes_.U16((uint16_t)id).U16((uint16_t)message).U32((uint32_t)text.size() + 1).Str(text);
+    return *this;
+  }
+  // Each string added to a list or combo box control in turn.
+  DialogInit& Items(int id, UINT message, std::initializer_list<std::string_view> items) {
+    for (std::string_view s : items) Add(id, message, s);
+    return *this;
+  }
+  std::vector<uint8_t> Serialize() const {
+    Bytes b = bytes_;
+    b.U16(0);
+    return b.Take();
+  }
+
+ private:
+  Bytes bytes_;
+};
+
+inline void AddDialogInit(Builder& b, const ResName& dialog, const DialogInit& init) {
+  b.Add(RT_DLGINIT, dialog, init.Serialize());
+}
 
 }  // namespace kv::res

@@ -151,6 +151,10 @@ void NcPaint(HWND hwnd, bool active);
 LRESULT NcLButtonDown(HWND hwnd, WPARAM hit, POINT screenPt);
 void RunMoveSize(HWND hwnd, WPARAM cmd, POINT start);  // SC_MOVE and SC_SIZE loops
 
+// -- input ------------------------------------------------------------------------------------------
+// Alt went down and nothing else was pressed before its release: releasing it asks for the menu.
+bool AltPressedAlone();
+
 // -- caret ------------------------------------------------------------------------------------------
 void CaretBlinkTick();              // toggles the caret when its blink time has passed
 void CaretHideForPaint(HWND hwnd);  // around BeginPaint/EndPaint and scrolling

@@ -102,7 +102,7 @@ TEST(SliderLibrary, SliderInfoDescribesTheClassForTheEditor) {
   EXPECT_EQ(ci->Type[0].wType, 0);
   EXPECT_EQ(ci->Type[0].wWidth, 12);
   EXPECT_EQ(ci->Type[0].wHeight, 40);
-  EXPECT_EQ(ci->Type[0].dwStyle, (DWORD)WS_CHILD);
+  EXPECT_EQ(DWORD(ci->Type[0].dwStyle), (DWORD)WS_CHILD);  // packed: compared by value
   EXPECT_STREQ(ci->Type[0].szDescr, "KorvelSlider");
   GlobalUnlock(h);
   // Up to 12 types; a 13th is refused. A description longer than its field is cut, terminated.

@@ -113,9 +113,9 @@ TEST_F(SliderStyle, ShowsTheControlAndOkWritesTheStyleBits) {
   EXPECT_TRUE(okEnabled);
   EXPECT_TRUE(property);
   CTLSTYLE s = Style();
-  EXPECT_EQ(s.wId, 2001);
+  EXPECT_EQ(WORD(s.wId), 2001);
   // The low word is rebuilt from the check boxes; the window styles stay.
-  EXPECT_EQ(s.dwStyle, (DWORD)(WS_CHILD | WS_VISIBLE | SLDS_HORIZONTAL));
+  EXPECT_EQ(DWORD(s.dwStyle), (DWORD)(WS_CHILD | WS_VISIBLE | SLDS_HORIZONTAL));
   EXPECT_EQ(g_textsAsked, std::vector<std::string>{"2001"});
   EXPECT_EQ(GetProp(parent, "CtlDlgStyleData"), nullptr);
 }
@@ -144,8 +144,8 @@ TEST_F(SliderStyle, EmptyIdDisablesOkAndARefusedIdKeepsTheDialogOpen) {
   EXPECT_TRUE(stillOpen);
   EXPECT_EQ(g_textsAsked, std::vector<std::string>{"x7"});
   CTLSTYLE s = Style();
-  EXPECT_EQ(s.wId, 1008);
-  EXPECT_EQ(s.dwStyle, (DWORD)(WS_CHILD | WS_VISIBLE | SLDS_STEREO | 0x0010));
+  EXPECT_EQ(WORD(s.wId), 1008);
+  EXPECT_EQ(DWORD(s.dwStyle), (DWORD)(WS_CHILD | WS_VISIBLE | SLDS_STEREO | 0x0010));
   EXPECT_EQ(GetProp(parent, "CtlDlgStyleData"), nullptr);
 }
 

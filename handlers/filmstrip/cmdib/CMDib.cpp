@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/kernel/memory.h"
+#include "platform/kernel/module.h"
 
 namespace {
 
@@ -78,11 +79,9 @@ LONG SaveResult(int result) {
   }
 }
 
-// The imaging library is linked into the handlers when they are built, so the handle here only
-// marks it in use; the kernel layer's module loader will find it by this name as "leaddll.so".
+// The imaging library's module, "leaddll.so" in the program directory. The handlers also link it,
+// so loading it by name counts one more use of the module already there.
 constexpr const char* kImagingLibrary = "LEADDLL.DLL";
-HINSTANCE LoadImagingLibrary(const char*) { return WordToHandle<HINSTANCE>(0x0100); }
-void FreeImagingLibrary(HINSTANCE) {}
 
 }  // namespace
 
@@ -119,7 +118,7 @@ CMDib::CMDib(const BITMAPINFO* lpbi, const void* bits) : CMDib() {
 CMDib::~CMDib() {
   Free();
   if (counted && --m_refCount == 0) {
-    FreeImagingLibrary(m_hLibrary);
+    FreeLibrary(m_hLibrary);
     m_hLibrary = nullptr;
   }
 }
@@ -127,7 +126,7 @@ CMDib::~CMDib() {
 BOOL CMDib::Create(LONG width, LONG height, WORD bitCount, DWORD compression, LONG xRes, LONG yRes, DWORD clrUsed,
                    DWORD clrImportant) {
   if (!m_hLibrary) {
-    HINSTANCE h = LoadImagingLibrary(kImagingLibrary);
+    HINSTANCE h = LoadLibrary(kImagingLibrary);
     if (reinterpret_cast<uintptr_t>(h) <= 32) return FALSE;
     m_hLibrary = h;
   }

@@ -2,7 +2,7 @@
 // an imaging-library bitmap, loaded by content and saved by extension.
 #pragma once
 
-#include "handlers/filmstrip/cmdib/avierr.h"
+#include "platform/avifile/avifile.h"
 #include "platform/imaging/imaging.h"
 #include "platform/kernel/dib.h"
 #include "platform/kernel/windef.h"

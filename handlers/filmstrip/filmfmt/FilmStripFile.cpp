@@ -84,20 +84,23 @@ BOOL FilmStripFile::Open(LPCSTR name, DWORD flags, FilmStripHeader& header) {
   return FALSE;
 }
 
-void FilmStripFile::Close() {
-  if (!m_hFile) return;
+BOOL FilmStripFile::Close() {
+  if (!m_hFile) return TRUE;
+  BOOL ok = TRUE;
   if (((m_flags & MMIO_WRITE) || m_dirty) && !m_foreign) {
+    ok = FALSE;
     DWORD frames = m_header.Position(NumFrames());
     if (frames <= static_cast<DWORD>(INT32_MAX - kTrailer)) {
       LONG at = static_cast<LONG>(frames);
       if (m_trailerAt > at) at = m_trailerAt;
       if (m_highWater > at) at = m_highWater;
-      if (mmioSeek(m_hFile, at, SEEK_SET) == at) m_header.Write(m_hFile);
+      ok = mmioSeek(m_hFile, at, SEEK_SET) == at && m_header.Write(m_hFile) == kTrailer;
     }
   }
-  mmioClose(m_hFile, 0);
+  if (mmioClose(m_hFile, 0) != 0) ok = FALSE;
   m_hFile = nullptr;
   m_dirty = FALSE;
+  return ok;
 }
 
 LONG FilmStripFile::ReadFrame(LONG n, CMDib& dib) {

@@ -38,7 +38,8 @@ class FilmStripFile {
   // file (when it opened) stays open and describes no frames; Error tells why.
   BOOL Open(LPCSTR name, DWORD flags, FilmStripHeader& header);
   // Writes the trailer when the stored flags have MMIO_WRITE or frames were written, then closes.
-  void Close();
+  // FALSE when the trailer or the file's last data did not reach the file.
+  BOOL Close();
 
   // Frame n into the DIB at 24 bits: the frame's byte count, 0 (DIB unchanged) when there is no
   // frame n, -1 on failure.

@@ -9,9 +9,12 @@
 
 #include "engine/CMAudioStream.h"
 #include "engine/CMClip.h"
+#include "engine/CMDrawBinder.h"
+#include "engine/CMEngine.h"
 #include "engine/CMVideoStream.h"
 #include "platform/avifile/avifile.h"
 #include "platform/testsupport/avifile_seam.h"
+#include "platform/testsupport/memory_seam.h"
 #include "tests/engine/clip/clip_fixture.h"
 
 using namespace cliptest;
@@ -332,7 +335,8 @@ TEST_F(ClipTest, PasteAfterTheEndOfAStreamPastesAtItsEnd) {
 }
 
 TEST_F(ClipTest, FailingLaterStreamRestoresTheEarlierOnes) {
-  // The clipboard's video fits, its audio (another rate) does not.
+  // The clipboard's video fits, its audio (another rate) needs a conversion, for which memory is
+  // too short.
   auto from = OpenClip("other_rate");
   const CMTimeValue copyStart = FrameTime(0);
   const CMTimeValue copyLength = FrameTime(5);
@@ -348,7 +352,11 @@ TEST_F(ClipTest, FailingLaterStreamRestoresTheEarlierOnes) {
   const CMTimeValue at = FrameTime(5);
   const CMTimeValue replaced = FrameTime(2);
   for (const CMTimeValue* pLength : {static_cast<const CMTimeValue*>(nullptr), &replaced}) {
-    EXPECT_EQ(clip->Paste(&at, pLength), CLIPERR_FAILED);
+    {
+      kv::test::ScopedAllocPolicy policy;
+      kv::test::SetGlobalAllocCap(16 * 1024);
+      EXPECT_EQ(clip->Paste(&at, pLength), CLIPERR_FAILED);
+    }
     EXPECT_EQ(StreamFrames(Video(*clip)), videoBefore);
     EXPECT_EQ(StreamSamples(Audio(*clip)), audioBefore);
     EXPECT_EQ(StreamLength(Video(*clip)), 29);
@@ -370,7 +378,11 @@ TEST_F(ClipTest, PasteOfAnotherFrameSizeIsRefused) {
 
   auto clip = OpenClip("audio_first");
   const CMTimeValue at = FrameTime(5);
-  EXPECT_EQ(clip->Paste(&at, nullptr), CLIPERR_FAILED);
+  // The conversion finds the sizes different through the drawing library.
+  theEngine.m_pDrawBinder = new CMDrawBinder();
+  EXPECT_EQ(clip->Paste(&at, nullptr), CLIPERR_PASTESIZE);
+  delete theEngine.m_pDrawBinder;
+  theEngine.m_pDrawBinder = nullptr;
   EXPECT_EQ(StreamFrames(Video(*clip)), source.frames);
   EXPECT_EQ(StreamSamples(Audio(*clip)), source.samples);
   EXPECT_FALSE(Audio(*clip)->IsUndoAvailable());

@@ -282,9 +282,9 @@ TEST_F(StreamTest, PasteOfAnotherFormatGoesThroughTheConversion) {
   ASSERT_EQ(other->CopyToClipboard(&start, &length), CLIPERR_OK);
 
   const CMTimeValue at = SampleTime(100);
-  // The base conversion keeps the format, so the second paste fails too.
-  EXPECT_EQ(audio->Paste(&at, nullptr), CLIPERR_STREAMFAIL);
-  EXPECT_EQ(StreamLength(audio.get()), 44100);
+  // The audio stream converts it into its own rate.
+  EXPECT_EQ(audio->Paste(&at, nullptr), CLIPERR_OK);
+  EXPECT_EQ(StreamLength(audio.get()), 44100 + 2000);
 
   for (int code : {CLIPERR_SIZEMISMATCH, CLIPERR_TEMPFILE, CLIPERR_FAILED}) {
     RefusingAudioStream refusing(av.path.c_str(), code);

@@ -9,6 +9,8 @@
 #include "platform/avifile/avifile.h"
 #include "platform/kernel/memory.h"
 #include "platform/testsupport/avifile_seam.h"
+#include "platform/testsupport/user_seam.h"
+#include "platform/user/dialog.h"
 #include "tests/platform/avifile/peer.h"
 #include "tests/platform/avifile/riff_builder.h"
 
@@ -418,7 +420,14 @@ TEST_F(Saving, SaveOptionsAnswerThroughTheSeamAndAreFreed) {
   std::vector<PAVISTREAM> s = OpenEditable(in);
   AVICOMPRESSOPTIONS a{}, b{};
   LPAVICOMPRESSOPTIONS records[] = {&a, &b};
-  EXPECT_FALSE(AVISaveOptions(nullptr, ICMF_CHOOSE_KEYFRAME, 2, s.data(), records));  // no dialog: cancelled
+  // Without an answer the dialog comes up; its Cancel leaves the records.
+  bool cancelled = false;
+  kv::test::SetModalHook([&](HWND dlg) {
+    if (!cancelled) cancelled = PostMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+  });
+  EXPECT_FALSE(AVISaveOptions(nullptr, ICMF_CHOOSE_KEYFRAME, 2, s.data(), records));
+  kv::test::SetModalHook(nullptr);
+  EXPECT_TRUE(cancelled);
   kv::test::SaveOptionsAnswer refuse;
   refuse.accept = FALSE;
   kv::test::AnswerSaveOptions(refuse);

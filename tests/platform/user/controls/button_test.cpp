@@ -17,14 +17,10 @@ TEST_F(Buttons, ClicksChangeTheAutomaticKindsAndNotify) {
     std::vector<int> checks;  // BM_GETCHECK after each of the clicks
   };
   const std::vector<Case> cases = {
-      {"push button", BS_PUSHBUTTON, {0, 0}},
-      {"default push button", BS_DEFPUSHBUTTON, {0, 0}},
-      {"check box", BS_CHECKBOX, {0, 0}},
-      {"automatic check box", BS_AUTOCHECKBOX, {1, 0}},
-      {"three-state box", BS_3STATE, {0, 0}},
-      {"automatic three-state box", BS_AUTO3STATE, {1, 2, 0}},
-      {"radio button", BS_RADIOBUTTON, {0, 0}},
-      {"automatic radio button", BS_AUTORADIOBUTTON, {1, 1}},
+      {"push button", BS_PUSHBUTTON, {0, 0}},       {"default push button", BS_DEFPUSHBUTTON, {0, 0}},
+      {"check box", BS_CHECKBOX, {0, 0}},           {"automatic check box", BS_AUTOCHECKBOX, {1, 0}},
+      {"three-state box", BS_3STATE, {0, 0}},       {"automatic three-state box", BS_AUTO3STATE, {1, 2, 0}},
+      {"radio button", BS_RADIOBUTTON, {0, 0}},     {"automatic radio button", BS_AUTORADIOBUTTON, {1, 1}},
       {"owner-drawn button", BS_OWNERDRAW, {0, 0}},
   };
   for (const Case& c : cases) {
@@ -100,6 +96,48 @@ TEST_F(Buttons, ReleasingTheCaptureLeavesTheButtonPushed) {
   ExpectCodes({});
   SendMessage(b, BM_SETSTATE, FALSE, 0);
   EXPECT_EQ(Pushed(b), 0);
+}
+
+// A sticky button as the bitmap button bar makes one: the first release keeps the push (it takes
+// the capture back itself and skips the button's handling), focus changes are ignored, and the
+// next click is a normal one.
+WNDPROC gButtonProc = nullptr;
+int gStickyDown = 0;
+LRESULT CALLBACK Sticky(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  switch (msg) {
+    case WM_LBUTTONDOWN:
+      gStickyDown = (int)(SendMessage(hwnd, BM_GETSTATE, 0, 0) & 0x0004);
+      break;
+    case WM_LBUTTONUP:
+      if (!gStickyDown) {
+        if (GetCapture() == hwnd) ReleaseCapture();
+        return 0;
+      }
+      break;
+    case WM_KILLFOCUS:
+      return 0;
+    default:
+      break;
+  }
+  return CallWindowProc(gButtonProc, hwnd, msg, wParam, lParam);
+}
+
+TEST_F(Buttons, AStickyButtonStaysPushedUntilTheNextClick) {
+  HWND b = Make("BUTTON", "IDB_LOOP", BS_OWNERDRAW, 20, 20, 40, 40, 32776);
+  HWND other = Make("BUTTON", "Other", BS_PUSHBUTTON, 100, 20, 60, 24, 101);
+  gButtonProc = (WNDPROC)SetWindowLongPtr(b, GWL_WNDPROC, (LONG_PTR)Sticky);
+  Click(CentreOf(b));
+  PumpMessages();
+  EXPECT_EQ(Pushed(b), 4);
+  EXPECT_EQ(GetCapture(), nullptr);
+  ExpectCodes({});
+  SetFocus(other);
+  EXPECT_EQ(Pushed(b), 4);
+  clock.Advance(1000);
+  Click(CentreOf(b));
+  PumpMessages();
+  EXPECT_EQ(Pushed(b), 0);
+  ExpectNotes({{WM_COMMAND, 32776, BN_CLICKED}});
 }
 
 TEST_F(Buttons, LosingTheFocusEndsAPress) {

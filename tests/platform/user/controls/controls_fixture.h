@@ -35,18 +35,17 @@ inline std::string Describe(const std::vector<Note>& notes) {
 class ControlTest : public UserTest {
  protected:
   ControlTest() {
-    parent = CreateRecorder(&log, "parent", WS_POPUP | WS_VISIBLE, 0, 0, 640, 480, nullptr, 0, 0,
-                            [this](HWND, UINT m, WPARAM w, LPARAM l) -> std::optional<LRESULT> {
-                              return Hear(m, w, l);
-                            });
+    parent =
+        CreateRecorder(&log, "parent", WS_POPUP | WS_VISIBLE, 0, 0, 640, 480, nullptr, 0, 0,
+                       [this](HWND, UINT m, WPARAM w, LPARAM l) -> std::optional<LRESULT> { return Hear(m, w, l); });
     PumpMessages();
   }
   // The windows go while what they report into still exists.
   ~ControlTest() override { kv::user::ResetWindowManager(); }
 
   HWND Make(const char* cls, const char* text, DWORD style, int x, int y, int cx, int cy, int id = 100) {
-    return CreateWindow(cls, text, WS_CHILD | WS_VISIBLE | style, x, y, cx, cy, parent, (HMENU)(uintptr_t)id,
-                        nullptr, nullptr);
+    return CreateWindow(cls, text, WS_CHILD | WS_VISIBLE | style, x, y, cx, cy, parent, (HMENU)(uintptr_t)id, nullptr,
+                        nullptr);
   }
 
   // WM_COMMAND codes only, for notification tables.

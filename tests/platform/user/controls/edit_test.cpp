@@ -35,7 +35,9 @@ TEST_F(Edits, TypedTextNotifiesUpdateThenChangeForEachCharacter) {
   PumpMessages();
   EXPECT_EQ(TextOf(e), "ab");
   EXPECT_EQ(Sel(e), std::make_pair(2, 2));
-  ExpectNotes({{WM_COMMAND, 200, EN_UPDATE}, {WM_COMMAND, 200, EN_CHANGE}, {WM_COMMAND, 200, EN_UPDATE},
+  ExpectNotes({{WM_COMMAND, 200, EN_UPDATE},
+               {WM_COMMAND, 200, EN_CHANGE},
+               {WM_COMMAND, 200, EN_UPDATE},
                {WM_COMMAND, 200, EN_CHANGE}});
   HWND other = Make("BUTTON", "x", BS_PUSHBUTTON, 10, 50, 50, 20, 201);
   SetFocus(other);
@@ -53,7 +55,7 @@ TEST_F(Edits, TextSetByTheProgramNotifiesBeforeTheCallReturns) {
   ExpectCodes({EN_UPDATE, EN_CHANGE});
   EXPECT_EQ(Sel(e), std::make_pair(0, 0));
   EXPECT_EQ(SendMessage(e, EM_GETMODIFY, 0, 0), 0);
-  SendMessage(e, EM_REPLACESEL, 0, (LPARAM)"x");
+  SendMessage(e, EM_REPLACESEL, 0, (LPARAM) "x");
   ExpectCodes({EN_UPDATE, EN_CHANGE});
   EXPECT_EQ(TextOf(e), "x12.50");
   EXPECT_EQ(SendMessage(e, EM_GETMODIFY, 0, 0), 1);
@@ -134,7 +136,7 @@ TEST_F(Edits, TheLimitCutsInsertionsWithEnMaxText) {
   EXPECT_EQ(TextOf(e), "abc");
   ExpectCodes({EN_UPDATE, EN_CHANGE, EN_UPDATE, EN_CHANGE, EN_UPDATE, EN_CHANGE, EN_MAXTEXT});
   SetSel(e, 1, 2);
-  SendMessage(e, EM_REPLACESEL, 0, (LPARAM)"XYZ");
+  SendMessage(e, EM_REPLACESEL, 0, (LPARAM) "XYZ");
   EXPECT_EQ(TextOf(e), "aXc");
   ExpectCodes({EN_MAXTEXT, EN_UPDATE, EN_CHANGE});
   // Text the program sets is not cut.
@@ -163,7 +165,7 @@ TEST_F(Edits, ReadOnlyRefusesTheUserButTakesReplaceSel) {
   EXPECT_EQ(TextOf(e), "fixed");
   ExpectCodes({});
   SetSel(e, 5, 5);
-  SendMessage(e, EM_REPLACESEL, 0, (LPARAM)" text");
+  SendMessage(e, EM_REPLACESEL, 0, (LPARAM) " text");
   EXPECT_EQ(TextOf(e), "fixed text");
   ExpectCodes({EN_UPDATE, EN_CHANGE});
 }
@@ -217,8 +219,8 @@ TEST_F(Edits, LineQueries) {
   EXPECT_EQ(SendMessage(one, EM_LINELENGTH, 0, 0), 6);
   EXPECT_EQ(SendMessage(one, EM_GETLINECOUNT, 0, 0), 1);
 
-  HWND multi = Make("EDIT", "first\r\nsecond line\r\n\r\nlast", ES_MULTILINE | ES_AUTOHSCROLL | WS_BORDER, 10, 60, 200,
-                    80, 201);
+  HWND multi =
+      Make("EDIT", "first\r\nsecond line\r\n\r\nlast", ES_MULTILINE | ES_AUTOHSCROLL | WS_BORDER, 10, 60, 200, 80, 201);
   EXPECT_EQ(SendMessage(multi, EM_GETLINECOUNT, 0, 0), 4);
   EXPECT_EQ(SendMessage(multi, EM_LINEINDEX, 1, 0), 7);
   EXPECT_EQ(SendMessage(multi, EM_LINEINDEX, 3, 0), 22);

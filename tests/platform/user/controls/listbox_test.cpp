@@ -42,16 +42,16 @@ class ListBoxes : public ControlTest {
 
 TEST_F(ListBoxes, SortedListsKeepCaseInsensitiveOrder) {
   HWND l = List();
-  EXPECT_EQ(SendMessage(l, LB_ADDSTRING, 0, (LPARAM)"beta"), 0);
-  EXPECT_EQ(SendMessage(l, LB_ADDSTRING, 0, (LPARAM)"Alpha"), 0);
-  EXPECT_EQ(SendMessage(l, LB_ADDSTRING, 0, (LPARAM)"gamma"), 2);
-  EXPECT_EQ(SendMessage(l, LB_ADDSTRING, 0, (LPARAM)"alpha2"), 1);
-  EXPECT_EQ(SendMessage(l, LB_ADDSTRING, 0, (LPARAM)"BETA"), 3);  // after its equal
+  EXPECT_EQ(SendMessage(l, LB_ADDSTRING, 0, (LPARAM) "beta"), 0);
+  EXPECT_EQ(SendMessage(l, LB_ADDSTRING, 0, (LPARAM) "Alpha"), 0);
+  EXPECT_EQ(SendMessage(l, LB_ADDSTRING, 0, (LPARAM) "gamma"), 2);
+  EXPECT_EQ(SendMessage(l, LB_ADDSTRING, 0, (LPARAM) "alpha2"), 1);
+  EXPECT_EQ(SendMessage(l, LB_ADDSTRING, 0, (LPARAM) "BETA"), 3);  // after its equal
   EXPECT_EQ(Items(l), (std::vector<std::string>{"Alpha", "alpha2", "beta", "BETA", "gamma"}));
   // Inserting ignores the order.
-  EXPECT_EQ(SendMessage(l, LB_INSERTSTRING, 1, (LPARAM)"zulu"), 1);
-  EXPECT_EQ(SendMessage(l, LB_INSERTSTRING, (WPARAM)-1, (LPARAM)"last"), 6);
-  EXPECT_EQ(SendMessage(l, LB_INSERTSTRING, 99, (LPARAM)"x"), LB_ERR);
+  EXPECT_EQ(SendMessage(l, LB_INSERTSTRING, 1, (LPARAM) "zulu"), 1);
+  EXPECT_EQ(SendMessage(l, LB_INSERTSTRING, (WPARAM)-1, (LPARAM) "last"), 6);
+  EXPECT_EQ(SendMessage(l, LB_INSERTSTRING, 99, (LPARAM) "x"), LB_ERR);
   ExpectCodes({});
 }
 
@@ -65,8 +65,9 @@ TEST_F(ListBoxes, FindingAndSelectingStrings) {
     int result;
   };
   const std::vector<Case> cases = {
-      {LB_FINDSTRING, -1, "int", 0},       {LB_FINDSTRING, 0, "int", 1},    {LB_FINDSTRING, 2, "int", 0},
-      {LB_FINDSTRING, -1, "OUT", 3},       {LB_FINDSTRING, -1, "xyz", LB_ERR}, {LB_FINDSTRINGEXACT, -1, "INTRO", 0},
+      {LB_FINDSTRING, -1, "int", 0},       {LB_FINDSTRING, 0, "int", 1},
+      {LB_FINDSTRING, 2, "int", 0},        {LB_FINDSTRING, -1, "OUT", 3},
+      {LB_FINDSTRING, -1, "xyz", LB_ERR},  {LB_FINDSTRINGEXACT, -1, "INTRO", 0},
       {LB_FINDSTRINGEXACT, 0, "intro", 1}, {LB_FINDSTRINGEXACT, -1, "Inter", LB_ERR},
       {LB_SELECTSTRING, -1, "inte", 2},    {LB_SELECTSTRING, -1, "nothing", LB_ERR},
   };
@@ -125,7 +126,8 @@ TEST_F(ListBoxes, OnlyTheUserIsNotified) {
          PressKey(VK_END);
        },
        {LBN_SETFOCUS, LBN_SELCHANGE, LBN_SELCHANGE, LBN_SELCHANGE}},
-      {"a letter", LBS_NOTIFY,
+      {"a letter",
+       LBS_NOTIFY,
        [](HWND l) {
          SetFocus(l);
          TypeText("t");

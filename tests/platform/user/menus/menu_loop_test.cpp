@@ -108,6 +108,19 @@ TEST_F(MenuLoopTest, KeyboardNavigationTable) {
        0},
       {"Alt+G chooses a bar command at once", [&] { altChord('G'); }, {400}, 0},
       {"Alt+Z names no item: nothing happens", [&] { altChord('Z'), PressKey(VK_DOWN); }, {}, 0},
+      {"Alt alone after a chord enters the menu again",
+       [&] { altChord('Z'), PressKey(VK_MENU), PressKey(VK_DOWN), PressKey(VK_RETURN); },
+       {100},
+       1},
+      {"a click while Alt is down opens no menu",
+       [&] {
+         KeyDown(VK_MENU);
+         Click(ScreenPoint(GetActiveWindow(), 50, 50));
+         KeyUp(VK_MENU);
+         PressKey(VK_DOWN);
+       },
+       {},
+       0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

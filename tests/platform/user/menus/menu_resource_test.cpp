@@ -2,6 +2,8 @@
 // resource block), the class menu of a window, and malformed templates.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -111,8 +113,16 @@ TEST(MenuResources, MalformedTemplatesGiveNoMenu) {
     cases.push_back({"cut after the option word", b.Take()});
   }
   // The bounded reader behind LoadMenu, each case in a buffer of exactly its size (a read past it
-  // shows in the sanitizer build).
-  for (const Case& c : cases) EXPECT_EQ(MenuFromTemplateBytes(c.bytes), nullptr) << c.what;
+  // shows in the sanitizer build). The cases and a good template seed the reader's fuzzer.
+  std::filesystem::path seeds = std::filesystem::path(KV_FUZZ_SEED_DIR) / "menu_template";
+  std::filesystem::create_directories(seeds);
+  auto seed = [&](const std::string& name, const std::vector<uint8_t>& bytes) {
+    std::ofstream(seeds / name, std::ios::binary).write((const char*)bytes.data(), (std::streamsize)bytes.size());
+  };
+  for (size_t i = 0; i < cases.size(); ++i) {
+    EXPECT_EQ(MenuFromTemplateBytes(cases[i].bytes), nullptr) << cases[i].what;
+    seed("bad" + std::to_string(i), cases[i].bytes);
+  }
   // The same shapes, well formed, load.
   Bytes ok;
   ok.U16(0).U16(0);
@@ -120,6 +130,10 @@ TEST(MenuResources, MalformedTemplatesGiveNoMenu) {
   item(ok, MF_END | MF_CHECKED, 5, "&Item");
   item(ok, MF_END, 6, "&Last");
   std::vector<uint8_t> good = ok.Take();
+  seed("good", good);
+  seed("table", kv::res::MenuTemplate({kv::res::Popup("&F", {kv::res::Item("&N\tCtrl+N", 1), kv::res::Separator(),
+                                                             kv::res::Popup("&S", {kv::res::Item("&A", 2)})}),
+                                       kv::res::Item("&Go", 3)}));
   HMENU m = LoadMenuIndirect(good.data());
   ASSERT_NE(m, nullptr);
   EXPECT_EQ(GetMenuItemCount(m), 2);

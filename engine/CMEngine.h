@@ -1,0 +1,41 @@
+// CMEngine: what the whole engine shares: AVIFile's start and end, the drawing binder, the audio
+// effect host, the filter host tool, the program-wide drawing palette and the main window that
+// receives progress messages. There is one instance, theEngine.
+#pragma once
+
+#include "engine/CMAudioEffectHost.h"
+#include "engine/CMDrawBinder.h"
+#include "platform/gdi/gdi.h"
+#include "platform/kernel/windef.h"
+#include "platform/mfc/afx.h"
+
+class CMEngine : public CObject {
+ public:
+  CMEngine() = default;
+  ~CMEngine() override;
+  CMEngine(const CMEngine&) = delete;
+  CMEngine& operator=(const CMEngine&) = delete;
+
+  // Starts AVIFile, the drawing binder and the effect host, and on a palette device makes the
+  // colour-cube palette. 0, or 3 (everything undone) when a step fails.
+  int Init(HINSTANCE hInstance, HWND hwndMain);
+  // Clears the AVI clipboard, ends AVIFile and deletes what Init made. 0.
+  int Exit();
+
+  HPALETTE GetPalette() const { return m_hPalette; }
+  CMDrawBinder* GetDrawBinder() const { return m_pDrawBinder; }
+
+  // A 256-entry palette keeping the 20 static colours and filling the rest with a 3-3-2 colour
+  // cube; null when the system palette has fewer than 256 entries or no palette can be made.
+  static HPALETTE CreateColorCubePalette(HDC hdc);
+
+  // Read directly by the streams, the frame processor and the views; each may be null.
+  WORD m_bAVIStarted = FALSE;
+  CMDrawBinder* m_pDrawBinder = nullptr;
+  CMAudioEffectHost* m_pEffectHost = nullptr;
+  LPVOID m_pFilterTool = nullptr;
+  HPALETTE m_hPalette = nullptr;
+  HWND m_hwndMain = nullptr;
+};
+
+extern CMEngine theEngine;

@@ -1,0 +1,88 @@
+// The clip overview: the video strip over its part of the clip's time above the waveform.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/CMClip.h"
+#include "engine/CMDrawBinder.h"
+#include "engine/CMEngine.h"
+#include "platform/testsupport/gdi_seam.h"
+#include "platform/testsupport/screen_seam.h"
+#include "tests/streamhelp/audio_support.h"
+
+namespace {
+
+using kv::audiotest::Must;
+using kv::audiotest::Quote;
+using kv::audiotest::TempDir;
+using kv::test::DrawCall;
+
+bool Same(const RECT& a, const RECT& b) {
+  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+class Overview : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    AVIFileInit();
+    theEngine.m_pDrawBinder = new CMDrawBinder();
+    // One second of video beside two of audio.
+    Must(
+        "ffmpeg -v error -y -t 1 -f lavfi -i testsrc=size=32x24:rate=10 -t 2 -f lavfi -i "
+        "sine=frequency=440:sample_rate=22050 -c:v rawvideo -pix_fmt bgr24 -c:a pcm_s16le " +
+        Quote(path));
+  }
+  void TearDown() override {
+    delete theEngine.m_pDrawBinder;
+    theEngine.m_pDrawBinder = nullptr;
+    AVIFileExit();
+  }
+  TempDir dir;
+  std::string path = dir / "av.avi";
+};
+
+TEST_F(Overview, StripsFollowTheStreamsTimesAndEveryDrawRendersAgain) {
+  kv::test::ScopedScreen screen(32, 400, 300);
+  int result = -1;
+  CMClip clip(path.c_str(), &result);
+  ASSERT_EQ(result, CLIPERR_OK);
+  kv::test::RecordingDC target(300, 60);
+  const RECT dst{0, 0, 200, 60};
+  const RECT clipRect{50, 10, 120, 60};
+  for (int draw = 0; draw < 2; ++draw) {
+    kv::test::ScopedDrawLog log;
+    ASSERT_EQ(clip.DrawOverview(target.hdc(), &dst, draw == 0 ? nullptr : &clipRect, FALSE), CLIPERR_OK);
+    std::vector<RECT> thumbs, waves, copies;
+    for (const auto& b : log.Blits()) {
+      if (b.call == DrawCall::StretchBlt) waves.push_back(b.dst);
+      if (b.call == DrawCall::BitBlt && b.dst.bottom == 40) thumbs.push_back(b.dst);
+      if (b.call == DrawCall::BitBlt && b.dst.bottom == 60) copies.push_back(b.src);
+    }
+    // Video: the first half of the width, rows 0 to 40 (cells of 53 pixels); audio: all of it below.
+    ASSERT_FALSE(thumbs.empty()) << draw;
+    EXPECT_EQ(thumbs.front().left, 0);
+    EXPECT_LE(thumbs.back().left, 100);
+    EXPECT_GT(thumbs.back().right, 100 - 53);
+    ASSERT_EQ(waves.size(), 1u) << draw;
+    EXPECT_TRUE(Same(waves[0], RECT{0, 40, 200, 60}));
+    ASSERT_EQ(copies.size(), 1u) << draw;
+    // The copy starts at the area's place in the overview.
+    EXPECT_EQ(copies[0].left, draw == 0 ? 0 : 50);
+    EXPECT_EQ(copies[0].top, draw == 0 ? 0 : 10);
+  }
+}
+
+TEST_F(Overview, ResultCodes) {
+  int result = -1;
+  CMClip closed(nullptr, &result);
+  kv::test::RecordingDC target(10, 10);
+  const RECT dst{0, 0, 10, 10};
+  EXPECT_EQ(closed.DrawOverview(target.hdc(), &dst, nullptr, FALSE), CLIPERR_NOTOPEN);
+  CMClip clip(path.c_str(), &result);
+  EXPECT_EQ(clip.DrawOverview(nullptr, &dst, nullptr, FALSE), CLIPERR_BADARG);
+  EXPECT_EQ(clip.DrawOverview(target.hdc(), nullptr, nullptr, FALSE), CLIPERR_BADARG);
+  EXPECT_EQ(clip.SetOverviewPalette(nullptr), CLIPERR_FAILED);
+}
+
+}  // namespace
