@@ -28,18 +28,9 @@ void fadeFrames(double g, FadeDirection direction, const Run& run, const Chunk& 
 
 template <int kType>
 void fadeLayout(double g, FadeDirection direction, const Run& run, const Chunk& chunk, unsigned channels) {
-  switch (run.layout) {
-    case LAYOUT_MONO8:
-      return fadeFrames<kType, 1, 1>(g, direction, run, chunk, channels);
-    case LAYOUT_MONO16:
-      return fadeFrames<kType, 2, 1>(g, direction, run, chunk, channels);
-    case LAYOUT_STEREO8:
-      return fadeFrames<kType, 1, 2>(g, direction, run, chunk, channels);
-    case LAYOUT_STEREO16:
-      return fadeFrames<kType, 2, 2>(g, direction, run, chunk, channels);
-    default:
-      return;
-  }
+  WithLayout(run.layout, [&]<int kBytes, int kChannels>() {
+    fadeFrames<kType, kBytes, kChannels>(g, direction, run, chunk, channels);
+  });
 }
 
 }  // namespace

@@ -88,26 +88,53 @@ void MapFramePairs(BYTE* frames, const BYTE* others, LONG count, F& f) {
 
 }  // namespace detail
 
-// f(int sample, LONG frame, int channel) -> int, for every sample of the channels in the mask
-// (every sample of a mono layout), frame by frame. Other layouts are left alone; false then.
+// Sample i of a buffer of kBytes samples (8-bit widened), and its store (8-bit narrowed).
+template <int kBytes>
+inline int LoadAt(const BYTE* p, size_t i) {
+  if constexpr (kBytes == 1) {
+    return Widen8(p[i]);
+  } else {
+    return reinterpret_cast<const detail::Sample16*>(p)[i];
+  }
+}
+
+template <int kBytes>
+inline void StoreAt(BYTE* p, size_t i, int v) {
+  if constexpr (kBytes == 1) {
+    p[i] = Narrow8(v);
+  } else {
+    reinterpret_cast<detail::Sample16*>(p)[i] = static_cast<int16_t>(v);
+  }
+}
+
+// f.template operator()<kBytes, kChannels>() for one of the four layouts (a lambda
+// []<int kBytes, int kChannels>() { ... }); false, and nothing called, for another layout.
 template <class F>
-bool MapSamples(int layout, BYTE* frames, LONG count, unsigned channels, F&& f) {
+bool WithLayout(int layout, F&& f) {
   switch (layout) {
     case LAYOUT_MONO8:
-      detail::MapFrames<1, 1>(frames, count, channels, f);
+      f.template operator()<1, 1>();
       return true;
     case LAYOUT_MONO16:
-      detail::MapFrames<2, 1>(frames, count, channels, f);
+      f.template operator()<2, 1>();
       return true;
     case LAYOUT_STEREO8:
-      detail::MapFrames<1, 2>(frames, count, channels, f);
+      f.template operator()<1, 2>();
       return true;
     case LAYOUT_STEREO16:
-      detail::MapFrames<2, 2>(frames, count, channels, f);
+      f.template operator()<2, 2>();
       return true;
     default:
       return false;
   }
+}
+
+// f(int sample, LONG frame, int channel) -> int, for every sample of the channels in the mask
+// (every sample of a mono layout), frame by frame. Other layouts are left alone; false then.
+template <class F>
+bool MapSamples(int layout, BYTE* frames, LONG count, unsigned channels, F&& f) {
+  return WithLayout(
+      layout, [&]<int kBytes, int kChannels>() { detail::MapFrames<kBytes, kChannels>(frames, count, channels, f); });
 }
 
 // f(int sample, int other, LONG frame, int channel) -> int for every sample of `frames` and the
@@ -115,22 +142,8 @@ bool MapSamples(int layout, BYTE* frames, LONG count, unsigned channels, F&& f) 
 // sample of `frames`. Other layouts are left alone; false then.
 template <class F>
 bool MapSamplePairs(int layout, BYTE* frames, const BYTE* others, LONG count, F&& f) {
-  switch (layout) {
-    case LAYOUT_MONO8:
-      detail::MapFramePairs<1, 1>(frames, others, count, f);
-      return true;
-    case LAYOUT_MONO16:
-      detail::MapFramePairs<2, 1>(frames, others, count, f);
-      return true;
-    case LAYOUT_STEREO8:
-      detail::MapFramePairs<1, 2>(frames, others, count, f);
-      return true;
-    case LAYOUT_STEREO16:
-      detail::MapFramePairs<2, 2>(frames, others, count, f);
-      return true;
-    default:
-      return false;
-  }
+  return WithLayout(
+      layout, [&]<int kBytes, int kChannels>() { detail::MapFramePairs<kBytes, kChannels>(frames, others, count, f); });
 }
 
 // The silent frame of a layout, repeated over `count` frames: 0 for 16-bit samples, 128 for 8-bit.

@@ -19,6 +19,9 @@ constexpr int Widen8(uint8_t x) { return (int{x} - 128) * 256; }
 // (y >> 8) + 128 with an arithmetic shift, for y within -32768 .. 32767.
 constexpr uint8_t Narrow8(int y) { return static_cast<uint8_t>((y >> 8) + 128); }
 
+// A widened value as an 8-bit stream holds it: narrowed and widened again.
+constexpr int Requantize8(int v) { return Widen8(Narrow8(v)); }
+
 // An integer sum held to -32767 .. +32767.
 constexpr int Saturate(int64_t v) {
   return v > kSampleMax ? kSampleMax : v < kSampleMin ? kSampleMin : static_cast<int>(v);

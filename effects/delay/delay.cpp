@@ -44,40 +44,20 @@ LONG begin(Run& run) {
   return result;
 }
 
-constexpr int quantize8(int v) { return Widen8(Narrow8(v)); }
-
-template <int kBytes>
-inline int load(const BYTE* p, size_t i) {
-  if constexpr (kBytes == 1) {
-    return Widen8(p[i]);
-  } else {
-    return reinterpret_cast<const detail::Sample16*>(p)[i];
-  }
-}
-
-template <int kBytes>
-inline void store(BYTE* p, size_t i, int v) {
-  if constexpr (kBytes == 1) {
-    p[i] = Narrow8(v);
-  } else {
-    reinterpret_cast<detail::Sample16*>(p)[i] = static_cast<int16_t>(v);
-  }
-}
-
 // One sample of the delay: the ring's sample d read and written again; the output's. `processed`
 // false keeps the dry sample in the output (the ring's value is then never used).
 template <int kBytes, bool kRead, bool kInput>
 inline void delaySample(BYTE* __restrict work, BYTE* __restrict stored, size_t k, double mix, bool processed) {
-  const int d = load<kBytes>(stored, k);
+  const int d = LoadAt<kBytes>(stored, k);
   int fb = Scale(d, kFeedback);
   int wet = Scale(d, mix);
   if constexpr (kBytes == 1) {
-    fb = quantize8(fb);
-    wet = quantize8(wet);
+    fb = Requantize8(fb);
+    wet = Requantize8(wet);
   }
-  const int dry = kRead ? load<kBytes>(work, k) : 0;
-  store<kBytes>(work, k, processed ? Saturate(dry + wet) : dry);
-  store<kBytes>(stored, k, Saturate((kInput ? dry : 0) + fb));
+  const int dry = kRead ? LoadAt<kBytes>(work, k) : 0;
+  StoreAt<kBytes>(work, k, processed ? Saturate(dry + wet) : dry);
+  StoreAt<kBytes>(stored, k, Saturate((kInput ? dry : 0) + fb));
 }
 
 // `frames` frames at the ring's position, which does not wrap within them: each frame reads the
@@ -121,23 +101,10 @@ void delayFramesOf(Ring& ring, const Chunk& chunk, LONG inputLength, unsigned ch
 LONG process(Run& run, const Chunk& chunk) {
   Ring& ring = run.State<Ring>();
   const unsigned channels = FlaggedChannels(params.fLeft, params.fRight);
-  switch (run.layout) {
-    case LAYOUT_MONO8:
-      delayFramesOf<1, 1>(ring, chunk, run.lLength, channels);
-      break;
-    case LAYOUT_MONO16:
-      delayFramesOf<2, 1>(ring, chunk, run.lLength, channels);
-      break;
-    case LAYOUT_STEREO8:
-      delayFramesOf<1, 2>(ring, chunk, run.lLength, channels);
-      break;
-    case LAYOUT_STEREO16:
-      delayFramesOf<2, 2>(ring, chunk, run.lLength, channels);
-      break;
-    default:
-      return EFFERR_LAYOUT;
-  }
-  return EFFERR_OK;
+  const bool known = WithLayout(run.layout, [&]<int kBytes, int kChannels>() {
+    delayFramesOf<kBytes, kChannels>(ring, chunk, run.lLength, channels);
+  });
+  return known ? EFFERR_OK : EFFERR_LAYOUT;
 }
 
 }  // namespace

@@ -58,18 +58,8 @@ void peakOfFrames(const BYTE* frames, LONG count, unsigned channels, Peak& peak)
 }
 
 void peakOf(int layout, const BYTE* frames, LONG count, unsigned channels, Peak& peak) {
-  switch (layout) {
-    case LAYOUT_MONO8:
-      return peakOfFrames<1, 1>(frames, count, channels, peak);
-    case LAYOUT_MONO16:
-      return peakOfFrames<2, 1>(frames, count, channels, peak);
-    case LAYOUT_STEREO8:
-      return peakOfFrames<1, 2>(frames, count, channels, peak);
-    case LAYOUT_STEREO16:
-      return peakOfFrames<2, 2>(frames, count, channels, peak);
-    default:
-      return;
-  }
+  WithLayout(layout,
+             [&]<int kBytes, int kChannels>() { peakOfFrames<kBytes, kChannels>(frames, count, channels, peak); });
 }
 
 LONG findPeak(PAVISTREAM stream, LONG lStart, LONG lLength, BYTE* buffer, LONG cbBuffer, Progress& progress,

@@ -93,26 +93,20 @@ bool mixFrames(BYTE* frames, LONG count, unsigned channels, Portions& portions) 
     for (int c = 0; c < kChannels; ++c) {
       if (!(channels & (1u << c))) continue;
       int v = Scale(detail::LoadSample<kBytes>(clip + c * kBytes), SampleGain(portions.Gain()));
-      if constexpr (kBytes == 1) v = Widen8(Narrow8(v));
+      if constexpr (kBytes == 1) v = Requantize8(v);
       detail::StoreSample<kBytes>(frame + c * kBytes, Saturate(detail::LoadSample<kBytes>(frame + c * kBytes) + v));
     }
   }
   return true;
 }
 
+// A layout not one of the four is written as read.
 bool mix(int layout, BYTE* frames, LONG count, unsigned channels, Portions& portions) {
-  switch (layout) {
-    case LAYOUT_MONO8:
-      return mixFrames<1, 1>(frames, count, channels, portions);
-    case LAYOUT_MONO16:
-      return mixFrames<2, 1>(frames, count, channels, portions);
-    case LAYOUT_STEREO8:
-      return mixFrames<1, 2>(frames, count, channels, portions);
-    case LAYOUT_STEREO16:
-      return mixFrames<2, 2>(frames, count, channels, portions);
-    default:
-      return true;  // written as read
-  }
+  bool complete = true;
+  WithLayout(layout, [&]<int kBytes, int kChannels>() {
+    complete = mixFrames<kBytes, kChannels>(frames, count, channels, portions);
+  });
+  return complete;
 }
 
 LONG loop(Run& run, Progress& progress) {

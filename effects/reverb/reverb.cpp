@@ -62,28 +62,7 @@ LONG begin(Run& run) {
   return result;
 }
 
-// A widened value as 8 bits hold it: narrowed and widened again.
-constexpr int quantize8(int v) { return Widen8(Narrow8(v)); }
-
 constexpr LONG kSpan = 256;  // frames done at once
-
-template <int kBytes>
-inline int load(const BYTE* p, size_t i) {
-  if constexpr (kBytes == 1) {
-    return Widen8(p[i]);
-  } else {
-    return reinterpret_cast<const detail::Sample16*>(p)[i];
-  }
-}
-
-template <int kBytes>
-inline void store(BYTE* p, size_t i, int v) {
-  if constexpr (kBytes == 1) {
-    p[i] = Narrow8(v);
-  } else {
-    reinterpret_cast<detail::Sample16*>(p)[i] = static_cast<int16_t>(v);
-  }
-}
 
 // One sample of the reverb from its three smoothed taps: the output's and the ring's new one.
 // `processed` false keeps the dry sample in the output (the ring's value is then never used).
@@ -95,15 +74,15 @@ inline void reverbSample(BYTE* __restrict work, BYTE* __restrict pushed, size_t 
     int fb = Scale(s[i], inGain[i]);
     int out = Scale(s[i], outGain[i]);
     if constexpr (kBytes == 1) {
-      fb = quantize8(fb);
-      out = quantize8(out);
+      fb = Requantize8(fb);
+      out = Requantize8(out);
     }
     feedback += fb;
     wet += out;
   }
-  const int dry = kRead ? load<kBytes>(work, k) : 0;
-  store<kBytes>(work, k, processed ? Saturate(dry + wet) : dry);
-  store<kBytes>(pushed, k, Saturate((kInput ? dry : 0) + feedback));
+  const int dry = kRead ? LoadAt<kBytes>(work, k) : 0;
+  StoreAt<kBytes>(work, k, processed ? Saturate(dry + wet) : dry);
+  StoreAt<kBytes>(pushed, k, Saturate((kInput ? dry : 0) + feedback));
 }
 
 // `frames` frames (at most kSpan, none of them read by a tap of another) at the ring's positions,
@@ -124,8 +103,8 @@ void reverbSpan(Ring& ring, BYTE* __restrict work, LONG frames, const bool (&pro
     int* s = smoothed[i];
     for (size_t k = 0; k < n; ++k) {
       const int v =
-          (load<kBytes>(line, newer + k) + 2 * load<kBytes>(line, at + k) + load<kBytes>(line, older + k)) / 4;
-      s[k] = kBytes == 1 ? quantize8(v) : v;
+          (LoadAt<kBytes>(line, newer + k) + 2 * LoadAt<kBytes>(line, at + k) + LoadAt<kBytes>(line, older + k)) / 4;
+      s[k] = kBytes == 1 ? Requantize8(v) : v;
     }
   }
   double inGain[3], outGain[3];
@@ -180,23 +159,10 @@ void reverbFrames(Ring& ring, const Chunk& chunk, LONG inputLength, unsigned cha
 LONG process(Run& run, const Chunk& chunk) {
   Ring& ring = run.State<Ring>();
   const unsigned channels = FlaggedChannels(params.fLeft, params.fRight);
-  switch (run.layout) {
-    case LAYOUT_MONO8:
-      reverbFrames<1, 1>(ring, chunk, run.lLength, channels);
-      break;
-    case LAYOUT_MONO16:
-      reverbFrames<2, 1>(ring, chunk, run.lLength, channels);
-      break;
-    case LAYOUT_STEREO8:
-      reverbFrames<1, 2>(ring, chunk, run.lLength, channels);
-      break;
-    case LAYOUT_STEREO16:
-      reverbFrames<2, 2>(ring, chunk, run.lLength, channels);
-      break;
-    default:
-      return EFFERR_LAYOUT;
-  }
-  return EFFERR_OK;
+  const bool known = WithLayout(run.layout, [&]<int kBytes, int kChannels>() {
+    reverbFrames<kBytes, kChannels>(ring, chunk, run.lLength, channels);
+  });
+  return known ? EFFERR_OK : EFFERR_LAYOUT;
 }
 
 }  // namespace
