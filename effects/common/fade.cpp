@@ -1,5 +1,7 @@
 #include "effects/common/fade.h"
 
+#include <algorithm>
+
 #include "effects/common/ask.h"
 #include "effects/common/sample_map.h"
 
@@ -9,20 +11,33 @@ namespace {
 constexpr double kMinimum = 0.0;
 constexpr double kMaximum = 1.0;
 
-// The fade over one chunk, for a fade type and a layout known at compile time: each frame's gain
-// once, then its processed samples.
+// The fade over one chunk, for a fade type and a layout known at compile time: the gains of a
+// block of frames first, then the block's processed samples; both loops vectorise.
 template <int kType, int kBytes, int kChannels>
 void fadeFrames(double g, FadeDirection direction, const Run& run, const Chunk& chunk, unsigned channels) {
+  constexpr LONG kBlock = 256;
+  constexpr size_t kC = kChannels;
   const double length = run.lLength;
   const bool left = kChannels == 1 || (channels & kLeftChannel) != 0;
   const bool right = kChannels == 2 && (channels & kRightChannel) != 0;
-  for (LONG i = 0; i < chunk.count; ++i) {
-    const double k = chunk.offset + i;
-    const double u = direction == FadeDirection::kOut ? 1 - k / length : k / length;
-    const double gain = SampleGain(FadeGain(kType, g, u));
-    BYTE* frame = chunk.frames + static_cast<size_t>(i) * kBytes * kChannels;
-    if (left) detail::StoreSample<kBytes>(frame, Scale(detail::LoadSample<kBytes>(frame), gain));
-    if (right) detail::StoreSample<kBytes>(frame + kBytes, Scale(detail::LoadSample<kBytes>(frame + kBytes), gain));
+  double gains[kBlock];
+  for (LONG first = 0; first < chunk.count; first += kBlock) {
+    const LONG n = std::min(kBlock, chunk.count - first);
+    for (LONG i = 0; i < n; ++i) {
+      const double k = chunk.offset + first + i;
+      const double u = direction == FadeDirection::kOut ? 1 - k / length : k / length;
+      gains[i] = SampleGain(FadeGain(kType, g, u));
+    }
+    BYTE* block = chunk.frames + static_cast<size_t>(first) * kC * kBytes;
+    if (left && (kChannels == 1 || right)) {
+      for (size_t k = 0; k < static_cast<size_t>(n) * kC; ++k)
+        detail::StoreSample<kBytes>(block + k * kBytes,
+                                    Scale(detail::LoadSample<kBytes>(block + k * kBytes), gains[k / kC]));
+    } else if (left || right) {
+      for (size_t f = 0, k = left ? 0 : 1; f < static_cast<size_t>(n); ++f, k += kC)
+        detail::StoreSample<kBytes>(block + k * kBytes,
+                                    Scale(detail::LoadSample<kBytes>(block + k * kBytes), gains[f]));
+    }
   }
 }
 

@@ -61,16 +61,30 @@ void gainsAt(LONG k, LONG m, double& clip, double& other) {
   }
 }
 
-template <int kType>
-void crossfadeFrames(int layout, BYTE* clip, const BYTE* other, LONG count, LONG first, LONG m) {
-  LONG last = -1;
-  double g1 = 0, g2 = 0;
-  MapSamplePairs(layout, clip, other, count, [&](int x, int c, LONG i, int) {
-    if (i != last) {
-      gainsAt<kType>(first + i, m, g1, g2);
-      last = i;
+// The overlap's pairs of one chunk, from pair `first` of an overlap of m: the gains of a block of
+// pairs first, then its samples, every channel.
+template <int kType, int kBytes, int kChannels>
+void crossfadeFrames(BYTE* clip, const BYTE* other, LONG count, LONG first, LONG m) {
+  constexpr LONG kBlock = 256;
+  constexpr size_t kC = kChannels;
+  double clipGains[kBlock], otherGains[kBlock];
+  for (LONG start = 0; start < count; start += kBlock) {
+    const LONG n = std::min(kBlock, count - start);
+    for (LONG i = 0; i < n; ++i) gainsAt<kType>(first + start + i, m, clipGains[i], otherGains[i]);
+    BYTE* x = clip + static_cast<size_t>(start) * kC * kBytes;
+    const BYTE* c = other + static_cast<size_t>(start) * kC * kBytes;
+    for (size_t k = 0; k < static_cast<size_t>(n) * kC; ++k) {
+      const int a = static_cast<int>(detail::LoadSample<kBytes>(x + k * kBytes) * clipGains[k / kC]);
+      const int b = static_cast<int>(detail::LoadSample<kBytes>(c + k * kBytes) * otherGains[k / kC]);
+      detail::StoreSample<kBytes>(x + k * kBytes, Saturate(a + b));
     }
-    return Saturate(static_cast<int>(x * g1) + static_cast<int>(c * g2));
+  }
+}
+
+template <int kType>
+void crossfadeLayout(int layout, BYTE* clip, const BYTE* other, LONG count, LONG first, LONG m) {
+  WithLayout(layout, [&]<int kBytes, int kChannels>() {
+    crossfadeFrames<kType, kBytes, kChannels>(clip, other, count, first, m);
   });
 }
 
@@ -88,13 +102,13 @@ LONG loop(Run& run, Progress& progress) {
     const LONG k = s.overlap - overlapRemaining;
     switch (params.type) {
       case FADE_LINEAR:
-        crossfadeFrames<FADE_LINEAR>(run.layout, run.buffer, second, n, k, s.overlap);
+        crossfadeLayout<FADE_LINEAR>(run.layout, run.buffer, second, n, k, s.overlap);
         break;
       case FADE_CONCAVE:
-        crossfadeFrames<FADE_CONCAVE>(run.layout, run.buffer, second, n, k, s.overlap);
+        crossfadeLayout<FADE_CONCAVE>(run.layout, run.buffer, second, n, k, s.overlap);
         break;
       case FADE_CONVEX:
-        crossfadeFrames<FADE_CONVEX>(run.layout, run.buffer, second, n, k, s.overlap);
+        crossfadeLayout<FADE_CONVEX>(run.layout, run.buffer, second, n, k, s.overlap);
         break;
       default:
         break;  // the clip's frames pass unchanged

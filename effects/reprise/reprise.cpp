@@ -54,21 +54,24 @@ class Portions {
   Portions(const ClipboardAudio& clip, BYTE* buffer, LONG half, int cbFrame)
       : clip_(clip), buffer_(buffer), half_(half), cbFrame_(cbFrame) {}
 
-  // The next frame of the clip, fetching a portion when the last one is used up; null when a
-  // read falls short.
-  const BYTE* Next() {
+  // The frames of the clip that follow, as many as `wanted` or what is left of the portion (at
+  // least one), fetching a portion when the last one is used up; 0 when a read falls short.
+  LONG Take(LONG wanted, const BYTE** frames) {
     if (--countdown_ == 0) {
       LPPCMSTREAM record = clip_.Record();
       if (record->lPos >= clip_.Length()) _STREAMSEEK(record, 0, STREAMSEEK_SET);
       const LONG k = std::min(half_, clip_.Length() - record->lPos);
-      if (k < 1 || _STREAMREAD(record, buffer_, k) != k) return nullptr;
+      if (k < 1 || _STREAMREAD(record, buffer_, k) != k) return 0;
       countdown_ = k;
       cursor_ = buffer_;
       gain_ *= params.decay;
     }
-    const BYTE* frame = cursor_;
-    cursor_ += cbFrame_;
-    return frame;
+    // The countdown was decreased for the first frame taken; the others follow it.
+    const LONG n = std::min(wanted, countdown_);
+    countdown_ -= n - 1;
+    *frames = cursor_;
+    cursor_ += static_cast<size_t>(n) * cbFrame_;
+    return n;
   }
   double Gain() const { return gain_; }
 
@@ -82,20 +85,28 @@ class Portions {
   double gain_ = 1.0;
 };
 
+// The chunk's frames with the clip's mixed in, a run of frames of one portion (one gain) at a time.
 template <int kBytes, int kChannels>
 bool mixFrames(BYTE* frames, LONG count, unsigned channels, Portions& portions) {
-  constexpr int kFrame = kBytes * kChannels;
-  if constexpr (kChannels == 1) channels = kLeftChannel;
-  for (LONG i = 0; i < count; ++i) {
-    const BYTE* clip = portions.Next();
-    if (!clip) return false;
-    BYTE* frame = frames + static_cast<size_t>(i) * kFrame;
-    for (int c = 0; c < kChannels; ++c) {
-      if (!(channels & (1u << c))) continue;
-      int v = Scale(detail::LoadSample<kBytes>(clip + c * kBytes), SampleGain(portions.Gain()));
+  constexpr size_t kC = kChannels;
+  const bool mixed[2] = {kChannels == 1 || (channels & kLeftChannel) != 0, (channels & kRightChannel) != 0};
+  for (LONG i = 0; i < count;) {
+    const BYTE* clip = nullptr;
+    const LONG n = portions.Take(count - i, &clip);
+    if (n < 1) return false;
+    const double gain = SampleGain(portions.Gain());
+    BYTE* __restrict run = frames + static_cast<size_t>(i) * kC * kBytes;
+    auto add = [&](size_t k) {
+      int v = Scale(detail::LoadSample<kBytes>(clip + k * kBytes), gain);
       if constexpr (kBytes == 1) v = Requantize8(v);
-      detail::StoreSample<kBytes>(frame + c * kBytes, Saturate(detail::LoadSample<kBytes>(frame + c * kBytes) + v));
+      StoreAt<kBytes>(run, k, Saturate(LoadAt<kBytes>(run, k) + v));
+    };
+    if (mixed[0] && (kChannels == 1 || mixed[1])) {
+      for (size_t k = 0; k < static_cast<size_t>(n) * kC; ++k) add(k);
+    } else if (mixed[0] || mixed[1]) {  // one channel of a stereo stream
+      for (size_t k = mixed[0] ? 0 : 1; k < static_cast<size_t>(n) * kC; k += kC) add(k);
     }
+    i += n;
   }
   return true;
 }
