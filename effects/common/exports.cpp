@@ -63,5 +63,5 @@ KVAPI LONG PREPARE(PAVISTREAM stream, LONG lStart, LONG lLength, LONG* lpcbBuffe
 KVAPI LONG START(PAVISTREAM stream, LONG lStart, LONG lLength, void* lpBuffer, LONG cbBuffer, DWORD dwNotify,
                  WPARAM wParam) {
   KV_MODULE_ENTRY();
-  return kv::effects::RunStart(kEffect, stream, lStart, lLength, lpBuffer, cbBuffer, dwNotify, wParam);
+  return kv::effects::StartEffect(kEffect, stream, lStart, lLength, lpBuffer, cbBuffer, dwNotify, wParam);
 }

@@ -6,7 +6,37 @@
 namespace kv::effects {
 namespace {
 
-// Opening, the chunk loop and the paste: the first failure is the result.
+// The chunk loop: the output, chunk by chunk, read from the source while it lasts.
+LONG chunkLoop(const EffectModule& module, Run& run, Progress& progress) {
+  _STREAMSEEK(run.source, run.lStart, STREAMSEEK_SET);
+  LONG remaining = run.outputLength;
+  LONG toRead = run.readSource ? run.readLength : 0;
+  LONG last = run.lStart + run.readLength;  // the end of what is still to read, reading backward
+  while (remaining > 0) {
+    if (progress.Cancelled()) return EFFERR_CANCELLED;
+    const bool reading = toRead > 0;
+    const LONG n = std::min(run.framesPerChunk, reading ? toRead : remaining);
+    LONG offset = run.outputLength - remaining;
+    if (reading && run.order == ReadOrder::kBackward) {
+      offset = last - n - run.lStart;
+      _STREAMSEEK(run.source, last - n, STREAMSEEK_SET);
+    }
+    if (reading && _STREAMREAD(run.source, run.buffer, n) != n) return EFFERR_READ;
+    LONG result = EFFERR_OK;
+    if (module.process && (result = module.process(run, Chunk{run.buffer, n, offset, reading})) != EFFERR_OK)
+      return result;
+    if (_STREAMWRITE(run.output, run.buffer, n) != n) return EFFERR_WRITE;
+    remaining -= n;
+    if (reading) {
+      toRead -= n;
+      last -= n;
+    }
+    progress.Step(remaining, run.outputLength);
+  }
+  return EFFERR_OK;
+}
+
+// Opening, the loop and the paste: the first failure is the result.
 LONG runChunks(const EffectModule& module, Run& run, Progress& progress, bool& begun) {
   LONG result = _STREAMOPEN(run.stream, &run.source);
   if (result != EFFERR_OK) return result;
@@ -15,32 +45,23 @@ LONG runChunks(const EffectModule& module, Run& run, Progress& progress, bool& b
   if (run.lStart < 0 || run.lLength < 0 || end > run.source->info.dwLength) return EFFERR_READ;
   run.layout = LayoutOf(run.source->wfx);
   if (!run.layout) return EFFERR_LAYOUT;
+  run.framesPerChunk = run.buffer && run.cbBuffer > 0 ? run.cbBuffer / run.source->cbFrame : 0;
+  run.outputLength = run.readLength = run.pasteLength = run.lLength;
+  if (module.begin) {
+    begun = true;
+    if ((result = module.begin(run)) != EFFERR_OK) return result;
+  }
+  const int64_t readEnd = int64_t{run.lStart} + run.readLength;
+  if (run.readLength < 0 || run.readLength > run.outputLength || readEnd > run.source->info.dwLength ||
+      run.pasteLength < 0 || int64_t{run.lStart} + run.pasteLength > run.source->info.dwLength)
+    return EFFERR_READ;
   result = _STREAMCREATE(run.stream, &run.output, nullptr);
   if (result != EFFERR_OK) return result;
-  run.framesPerChunk = run.buffer ? run.cbBuffer / run.source->cbFrame : 0;
-  if (module.begin && (result = module.begin(run)) != EFFERR_OK) return result;
-  begun = true;
   if (run.framesPerChunk <= 0 || !run.buffer) return EFFERR_NOMEMORY;  // not one frame fits
 
-  _STREAMSEEK(run.source, run.lStart, STREAMSEEK_SET);
-  LONG remaining = run.lLength;
-  LONG last = run.lStart + run.lLength;  // the end of what is still to read, reading backward
-  while (remaining > 0) {
-    if (progress.Cancelled()) return EFFERR_CANCELLED;
-    const LONG n = std::min(run.framesPerChunk, remaining);
-    LONG offset = run.lLength - remaining;
-    if (run.order == ReadOrder::kBackward) {
-      offset = last - n - run.lStart;
-      _STREAMSEEK(run.source, last - n, STREAMSEEK_SET);
-    }
-    if (run.readSource && _STREAMREAD(run.source, run.buffer, n) != n) return EFFERR_READ;
-    if (module.process && (result = module.process(run, Chunk{run.buffer, n, offset})) != EFFERR_OK) return result;
-    if (_STREAMWRITE(run.output, run.buffer, n) != n) return EFFERR_WRITE;
-    remaining -= n;
-    last -= n;
-    progress.Step(remaining, run.lLength);
-  }
-  return _STREAMPASTE(run.source, run.output, run.lStart, run.lLength, 0, run.lLength);
+  result = module.loop ? module.loop(run, progress) : chunkLoop(module, run, progress);
+  if (result != EFFERR_OK) return result;
+  return _STREAMPASTE(run.source, run.output, run.lStart, run.pasteLength, 0, -1);
 }
 
 }  // namespace
@@ -56,15 +77,24 @@ LONG RunStart(const EffectModule& module, PAVISTREAM stream, LONG lStart, LONG l
   run.lLength = lLength;
   run.buffer = static_cast<BYTE*>(lpBuffer);
   run.cbBuffer = cbBuffer;
-  if (lLength != 0) {
+  run.dwNotify = dwNotify;
+  run.wParam = wParam;
+  if (!(module.idle ? module.idle(lLength) : lLength == 0)) {
     bool begun = false;
     result = runChunks(module, run, progress, begun);
     if (module.end && begun) module.end(run);
+    run.state.reset();
   }
   _STREAMCLOSE(run.source);
   _STREAMCLOSE(run.output);
   progress.Final();
   return result;
+}
+
+LONG StartEffect(const EffectModule& module, PAVISTREAM stream, LONG lStart, LONG lLength, void* lpBuffer,
+                 LONG cbBuffer, DWORD dwNotify, WPARAM wParam) {
+  if (module.start) return module.start(stream, lStart, lLength, lpBuffer, cbBuffer, dwNotify, wParam);
+  return RunStart(module, stream, lStart, lLength, lpBuffer, cbBuffer, dwNotify, wParam);
 }
 
 LONG ReadPcmFormat(PAVISTREAM stream, PCMWAVEFORMAT& format) {

@@ -1,0 +1,66 @@
+#include "effects/biasfix/biasfix.h"
+
+#include "effects/common/ask.h"
+#include "effects/common/sample_map.h"
+
+namespace kv::effects::biasfix {
+
+Params params;
+
+namespace {
+
+constexpr double kMinimum = -1.0;
+constexpr double kMaximum = 1.0;
+constexpr char kTitle[] = "DC Offset";
+
+void reset() { params = Params{}; }
+
+LONG prepare(PAVISTREAM stream, LONG, LONG, LONG* lpcbBuffer, HWND hwndOwner) {
+  PCMWAVEFORMAT format;
+  if (ReadPcmFormat(stream, format) != EFFERR_OK) return EFFERR_STREAMINFO;
+  reset();
+  int16_t ok = 0;
+  LONG result;
+  switch (format.wf.nChannels) {
+    case 1:
+      result = AskResult(ASKMONOLEVEL(hwndOwner, kTitle, &params.offset, kMinimum, kMaximum, &ok), ok);
+      break;
+    case 2:
+      result = AskResult(ASKMONOLEVELCHANNELS(hwndOwner, kTitle, &params.offset, kMinimum, kMaximum, &params.fLeft,
+                                              &params.fRight, &ok),
+                         ok);
+      break;
+    default:
+      return EFFERR_LAYOUT;
+  }
+  if (result != EFFERR_OK) return result;
+  CapBuffer(lpcbBuffer, 32768);
+  return EFFERR_OK;
+}
+
+LONG process(Run& run, const Chunk& chunk) {
+  const int offset = Clip(kSampleMax * params.offset);
+  MapSamples(run.layout, chunk.frames, chunk.count, ChosenChannels(params.fLeft, params.fRight),
+             [offset](int s, LONG, int) { return Saturate(s + offset); });
+  return EFFERR_OK;
+}
+
+}  // namespace
+
+const EffectModule kModule = {
+    .name = "DC Offset...",
+    .description = "Add a constant DC offset to the signal.",
+    .needsSelection = 1,
+    .needsNoSelection = 0,
+    .needsClipboard = 0,
+    .monoOnly = 0,
+    .stereoOnly = 0,
+    .caption = "Applying DC offset...",
+    .reset = reset,
+    .prepare = prepare,
+    .begin = nullptr,
+    .process = process,
+    .end = nullptr,
+};
+
+}  // namespace kv::effects::biasfix

@@ -1,0 +1,21 @@
+// How a module's PREPARE reads the end of its parameter dialog.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/kernel/windef.h"
+#include "streamhelp/askdlg.h"
+
+namespace kv::effects {
+
+// A dialog function's own failure (EFFERR_NOSLIDER) stands; then OK goes on, Cancel is
+// EFFERR_CANCELLED, and a dialog that could not be created is EFFERR_NODIALOG, never a run with
+// values nobody chose. `ok` is read by reference, after the dialog function in the same call
+// (AskResult(ASKCHANNEL(..., &ok), ok)) has written it.
+constexpr LONG AskResult(LONG result, const int16_t& ok) {
+  if (result != EFFERR_OK) return result;
+  if (ok == 1) return EFFERR_OK;
+  return ok == 0 ? EFFERR_CANCELLED : EFFERR_NODIALOG;
+}
+
+}  // namespace kv::effects

@@ -1,0 +1,152 @@
+#include "effects/crossfade/crossfade.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "effects/common/ask.h"
+#include "effects/common/clipboard_audio.h"
+#include "effects/common/progress.h"
+#include "effects/common/sample_map.h"
+
+namespace kv::effects::crossfade {
+
+Params params;
+
+namespace {
+
+void reset() { params = Params{}; }
+
+LONG prepare(PAVISTREAM, LONG, LONG, LONG* lpcbBuffer, HWND hwndOwner) {
+  reset();
+  int16_t ok = 0;
+  const LONG result = AskResult(ASKCROSSFADE(hwndOwner, "Crossfade", 0.0, 1.0, &params.type, &ok), ok);
+  if (result != EFFERR_OK) return result;
+  CapBuffer(lpcbBuffer, 32768);
+  return EFFERR_OK;
+}
+
+struct Crossfade : ClipboardAudio {
+  LONG overlap = 0;  // M
+};
+
+LONG begin(Run& run) {
+  auto state = std::make_unique<Crossfade>();
+  const LONG result = state->Open(run);
+  Crossfade& s = *state;
+  run.state = std::move(state);
+  if (result != EFFERR_OK) return result;
+  if (run.framesPerChunk / 2 < 1) return EFFERR_NOMEMORY;
+  s.overlap = std::min(s.Length(), run.lLength);
+  run.outputLength = s.Length();
+  run.readLength = s.overlap;
+  run.pasteLength = static_cast<LONG>(run.source->info.dwLength) - run.lStart;
+  return EFFERR_OK;
+}
+
+// The two gains at pair k of an overlap of m, by the fade type: the clip's weight a falls from 1
+// to 1/m, the clipboard's b = 1 - a rises.
+template <int kType>
+void gainsAt(LONG k, LONG m, double& clip, double& other) {
+  const double a = static_cast<double>(m - k) / m;
+  const double b = 1 - a;
+  if constexpr (kType == FADE_LINEAR) {
+    clip = a;
+    other = b;
+  } else if constexpr (kType == FADE_CONCAVE) {
+    clip = a * a;
+    other = b * b;
+  } else {
+    clip = std::sqrt(a);
+    other = std::sqrt(1 - std::sqrt(a));
+  }
+}
+
+// The overlap's pairs of one chunk, from pair `first` of an overlap of m: the gains of a block of
+// pairs first, then its samples, every channel.
+template <int kType, int kBytes, int kChannels>
+void crossfadeFrames(BYTE* clip, const BYTE* other, LONG count, LONG first, LONG m) {
+  constexpr LONG kBlock = 256;
+  constexpr size_t kC = kChannels;
+  double clipGains[kBlock], otherGains[kBlock];
+  for (LONG start = 0; start < count; start += kBlock) {
+    const LONG n = std::min(kBlock, count - start);
+    for (LONG i = 0; i < n; ++i) gainsAt<kType>(first + start + i, m, clipGains[i], otherGains[i]);
+    BYTE* x = clip + static_cast<size_t>(start) * kC * kBytes;
+    const BYTE* c = other + static_cast<size_t>(start) * kC * kBytes;
+    for (size_t k = 0; k < static_cast<size_t>(n) * kC; ++k) {
+      const int a = static_cast<int>(detail::LoadSample<kBytes>(x + k * kBytes) * clipGains[k / kC]);
+      const int b = static_cast<int>(detail::LoadSample<kBytes>(c + k * kBytes) * otherGains[k / kC]);
+      detail::StoreSample<kBytes>(x + k * kBytes, Saturate(a + b));
+    }
+  }
+}
+
+template <int kType>
+void crossfadeLayout(int layout, BYTE* clip, const BYTE* other, LONG count, LONG first, LONG m) {
+  WithLayout(layout, [&]<int kBytes, int kChannels>() {
+    crossfadeFrames<kType, kBytes, kChannels>(clip, other, count, first, m);
+  });
+}
+
+LONG loop(Run& run, Progress& progress) {
+  Crossfade& s = run.State<Crossfade>();
+  const LONG total = s.Length();
+  const LONG half = run.framesPerChunk / 2;
+  BYTE* second = run.buffer + run.cbBuffer / 2;
+  LONG clipboardRemaining = total;
+  _STREAMSEEK(run.source, run.lStart, STREAMSEEK_SET);
+  for (LONG overlapRemaining = s.overlap; overlapRemaining > 0;) {
+    if (progress.Cancelled()) return EFFERR_CANCELLED;
+    const LONG n = std::min(half, overlapRemaining);
+    if (_STREAMREAD(run.source, run.buffer, n) != n || _STREAMREAD(s.Record(), second, n) != n) return EFFERR_READ;
+    const LONG k = s.overlap - overlapRemaining;
+    switch (params.type) {
+      case FADE_LINEAR:
+        crossfadeLayout<FADE_LINEAR>(run.layout, run.buffer, second, n, k, s.overlap);
+        break;
+      case FADE_CONCAVE:
+        crossfadeLayout<FADE_CONCAVE>(run.layout, run.buffer, second, n, k, s.overlap);
+        break;
+      case FADE_CONVEX:
+        crossfadeLayout<FADE_CONVEX>(run.layout, run.buffer, second, n, k, s.overlap);
+        break;
+      default:
+        break;  // the clip's frames pass unchanged
+    }
+    if (_STREAMWRITE(run.output, run.buffer, n) != n) return EFFERR_WRITE;
+    overlapRemaining -= n;
+    clipboardRemaining -= n;
+    progress.Step(clipboardRemaining, total);
+  }
+  while (clipboardRemaining > 0) {
+    if (progress.Cancelled()) return EFFERR_CANCELLED;
+    const LONG n = std::min(run.framesPerChunk, clipboardRemaining);
+    if (_STREAMREAD(s.Record(), run.buffer, n) != n) return EFFERR_READ;
+    if (_STREAMWRITE(run.output, run.buffer, n) != n) return EFFERR_WRITE;
+    clipboardRemaining -= n;
+    progress.Step(clipboardRemaining, total);
+  }
+  return EFFERR_OK;
+}
+
+}  // namespace
+
+const EffectModule kModule = {
+    .name = "Crossfade...",
+    .description = "Fade over time from the current file to the clipboard data.",
+    .needsSelection = 1,
+    .needsNoSelection = 0,
+    .needsClipboard = 1,
+    .monoOnly = 0,
+    .stereoOnly = 0,
+    .caption = "Applying crossfade...",
+    .reset = reset,
+    .prepare = prepare,
+    .begin = begin,
+    .process = nullptr,
+    .end = nullptr,
+    .idle = [](LONG) { return false; },
+    .loop = loop,
+};
+
+}  // namespace kv::effects::crossfade

@@ -1,0 +1,107 @@
+#include "streamhelp/dlgcommon.h"
+
+#include <initializer_list>
+
+#include "platform/kernel/module.h"
+#include "platform/user/controls.h"
+#include "slider/glidebar.h"
+#include "streamhelp/askdlg.h"
+#include "streamhelp/dlgtext.h"
+
+namespace kv::sndweave {
+
+SliderLibrary::SliderLibrary()
+    : module_(LoadLibrary("GLIDEBAR.DLL")), loaded_(reinterpret_cast<uintptr_t>(module_) >= 32) {}
+
+SliderLibrary::~SliderLibrary() {
+  if (loaded_) FreeLibrary(module_);
+}
+
+void StartDialog(HWND dlg, HWND owner, LPCSTR title) {
+  _CENTERCHILDWINDOW(owner, dlg);
+  if (title) SetWindowText(dlg, title);
+}
+
+void CloseAsCancel(HWND dlg) { PostMessage(dlg, WM_COMMAND, IDCANCEL, 0); }
+
+void ShowRange(HWND dlg, int top, int bottom, double minimum, double maximum) {
+  SetDlgItemText(dlg, top, FormatLevel(maximum).c_str());
+  SetDlgItemText(dlg, bottom, FormatLevel(minimum).c_str());
+}
+
+void ShowLevel(HWND dlg, int edit, double value) { SetDlgItemText(dlg, edit, FormatLevel(value).c_str()); }
+
+void SetSliderRange(HWND dlg, int slider, double minimum, double maximum) {
+  const LPARAM range = MAKELONG(static_cast<WORD>(SliderPosition(minimum)), static_cast<WORD>(SliderPosition(maximum)));
+  SendDlgItemMessage(dlg, slider, SLDM_SETRANGE, 0, range);
+}
+
+void SetSliderPos(HWND dlg, int slider, UINT message, double value) {
+  SendDlgItemMessage(dlg, slider, message, static_cast<WORD>(SliderPosition(value)), 0);
+}
+
+void ShowSliderPos(HWND dlg, int slider, UINT message, int edit) {
+  const int position = static_cast<int16_t>(SendDlgItemMessage(dlg, slider, message, 0, 0));
+  ShowLevel(dlg, edit, PositionLevel(position));
+  UpdateWindow(GetDlgItem(dlg, edit));
+}
+
+double ReadLevel(HWND dlg, int edit) {
+  char text[81] = "";
+  GetDlgItemText(dlg, edit, text, sizeof text);
+  return ParseLevel(text);
+}
+
+void FollowEdit(HWND dlg, int edit, int slider, UINT message, double minimum, double maximum) {
+  const double value = ReadLevel(dlg, edit);
+  const double clamped = ClampLevel(value, minimum, maximum);
+  if (clamped != value) {
+    ShowLevel(dlg, edit, clamped);
+    UpdateWindow(GetDlgItem(dlg, edit));
+  }
+  SetSliderPos(dlg, slider, message, clamped);
+}
+
+void InitSingleLevel(HWND dlg, double value, double minimum, double maximum) {
+  ShowRange(dlg, IDC_TOP, IDC_BOTTOM, minimum, maximum);
+  ShowLevel(dlg, IDC_LEVEL, value);
+  SetSliderRange(dlg, IDC_SLIDER, minimum, maximum);
+  SetSliderPos(dlg, IDC_SLIDER, SLDM_SETPOS, value);
+}
+
+bool SingleLevelCommand(HWND dlg, WPARAM id, LPARAM lParam, bool& notify, double minimum, double maximum) {
+  if (id == IDC_SLIDER) {
+    if (notify) {
+      Quiet quiet(notify);
+      ShowSliderPos(dlg, IDC_SLIDER, SLDM_GETPOS, IDC_LEVEL);
+    }
+    return true;
+  }
+  if (id == IDC_LEVEL) {
+    if (notify && CommandCode(lParam) == EN_CHANGE) {
+      Quiet quiet(notify);
+      FollowEdit(dlg, IDC_LEVEL, IDC_SLIDER, SLDM_SETPOS, minimum, maximum);
+    }
+    return true;
+  }
+  return false;
+}
+
+void CheckBothChannels(HWND dlg) { CheckRadioButton(dlg, IDC_LEFT, IDC_BOTH, IDC_BOTH); }
+
+void DisableChannels(HWND dlg) {
+  for (int id : {IDC_CHANNELS, IDC_LEFT, IDC_RIGHT, IDC_BOTH}) EnableWindow(GetDlgItem(dlg, id), FALSE);
+}
+
+void ReadChannels(HWND dlg, int16_t* left, int16_t* right) {
+  int16_t l = 1, r = 1;
+  if (IsDlgButtonChecked(dlg, IDC_LEFT)) {
+    r = 0;
+  } else if (IsDlgButtonChecked(dlg, IDC_RIGHT)) {
+    l = 0;
+  }
+  if (left) *left = l;
+  if (right) *right = r;
+}
+
+}  // namespace kv::sndweave
