@@ -7,7 +7,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=${1:-build}
-bench=$build/bench/audio_reverse_bench
+bench=$build/bench/effect_bench
 [ -x "$bench" ] || { echo "build $bench first (cmake --build $build)" >&2; exit 1; }
 for tool in sox /usr/bin/time; do
   command -v "$tool" >/dev/null || { echo "needs $tool (scripts/setup-debian.sh)" >&2; exit 1; }
@@ -33,7 +33,7 @@ printf "%-8s %12s %12s %8s %14s %14s\n" length "ours (s)" "sox (s)" ratio "ours 
 for minutes in 1 10; do
   in=$work/in-$minutes.wav
   sox -D -n -r 44100 -c 2 -b 16 -e signed-integer "$in" synth "$((minutes * 60))" sine 200-3000 sine 3500-300
-  read -r ours ours_rss < <(measure "$bench" "$in" "$work/ours.wav")
+  read -r ours ours_rss < <(measure "$bench" reverse "$in" "$work/ours.wav")
   read -r theirs theirs_rss < <(measure sox -D "$in" "$work/sox.wav" reverse)
   # Equal work: the two results hold the same samples.
   cmp -s <(sox -D "$work/ours.wav" -t raw -) <(sox -D "$work/sox.wav" -t raw -) || { echo "results differ" >&2; exit 1; }
