@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "platform/avifile/avifile.h"
 #include "platform/kernel/windef.h"
 #include "streamhelp/askdlg.h"
 
@@ -17,5 +18,11 @@ constexpr LONG AskResult(LONG result, const int16_t& ok) {
   if (ok == 1) return EFFERR_OK;
   return ok == 0 ? EFFERR_CANCELLED : EFFERR_NODIALOG;
 }
+
+// One level for the stream's layout: ASKMONOLEVEL on a mono stream, ASKMONOLEVELCHANNELS with the
+// channel choice on a stereo one; the dialog's end as AskResult gives it, EFFERR_STREAMINFO when the
+// format cannot be read and EFFERR_LAYOUT for other channel counts.
+LONG AskLevelForLayout(PAVISTREAM stream, HWND owner, LPCSTR title, double* level, double minimum, double maximum,
+                       int16_t* left, int16_t* right);
 
 }  // namespace kv::effects

@@ -18,23 +18,9 @@ constexpr char kTitle[] = "Noise Gate";
 void reset() { params = Params{}; }
 
 LONG prepare(PAVISTREAM stream, LONG, LONG, LONG* lpcbBuffer, HWND hwndOwner) {
-  PCMWAVEFORMAT format;
-  if (ReadPcmFormat(stream, format) != EFFERR_OK) return EFFERR_STREAMINFO;
   reset();
-  int16_t ok = 0;
-  LONG result;
-  switch (format.wf.nChannels) {
-    case 1:
-      result = AskResult(ASKMONOLEVEL(hwndOwner, kTitle, &params.threshold, kMinimum, kMaximum, &ok), ok);
-      break;
-    case 2:
-      result = AskResult(ASKMONOLEVELCHANNELS(hwndOwner, kTitle, &params.threshold, kMinimum, kMaximum, &params.fLeft,
-                                              &params.fRight, &ok),
-                         ok);
-      break;
-    default:
-      return EFFERR_LAYOUT;
-  }
+  const LONG result = AskLevelForLayout(stream, hwndOwner, kTitle, &params.threshold, kMinimum, kMaximum, &params.fLeft,
+                                        &params.fRight);
   if (result != EFFERR_OK) return result;
   CapBuffer(lpcbBuffer, 32768);
   return EFFERR_OK;
