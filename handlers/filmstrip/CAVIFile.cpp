@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "handlers/filmstrip/cmdib/DibRows.h"
-#include "handlers/filmstrip/reelkit.h"
 
 HRESULT CAVIFile::Create(LPUNKNOWN pUnknownOuter, REFIID riid, LPVOID* ppv) {
   if (!ppv) return E_POINTER;
@@ -39,14 +38,10 @@ STDMETHODIMP CAVIFile::CUnknownImpl::QueryInterface(REFIID riid, LPVOID* ppv) {
   return S_OK;
 }
 
-STDMETHODIMP_(ULONG) CAVIFile::CUnknownImpl::AddRef() {
-  ++uUseCount;
-  return ++m_refs;
-}
+STDMETHODIMP_(ULONG) CAVIFile::CUnknownImpl::AddRef() { return m_refs.AddRef(); }
 
 STDMETHODIMP_(ULONG) CAVIFile::CUnknownImpl::Release() {
-  --uUseCount;
-  ULONG n = --m_refs;
+  ULONG n = m_refs.Release();
   if (n == 0) {
     CAVIFile* file = m_pAVIFile;
     file->filmStrip.Close();  // writes the trailer of a file being written
@@ -56,19 +51,6 @@ STDMETHODIMP_(ULONG) CAVIFile::CUnknownImpl::Release() {
   }
   return n;
 }
-
-// The other interfaces answer for the controlling IUnknown.
-#define KV_FORWARD_UNKNOWN(Class)                                                                  \
-  STDMETHODIMP CAVIFile::Class::QueryInterface(REFIID riid, LPVOID* ppv) {                         \
-    return m_pAVIFile->m_pUnknownOuter->QueryInterface(riid, ppv);                                 \
-  }                                                                                                \
-  STDMETHODIMP_(ULONG) CAVIFile::Class::AddRef() { return m_pAVIFile->m_pUnknownOuter->AddRef(); } \
-  STDMETHODIMP_(ULONG) CAVIFile::Class::Release() { return m_pAVIFile->m_pUnknownOuter->Release(); }
-
-KV_FORWARD_UNKNOWN(CF)
-KV_FORWARD_UNKNOWN(CS)
-KV_FORWARD_UNKNOWN(CMarshalImpl)
-KV_FORWARD_UNKNOWN(CFinish)
 
 STDMETHODIMP CAVIFile::CFinish::Finish() {
   CAVIFile* file = m_pAVIFile;

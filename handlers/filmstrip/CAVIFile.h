@@ -3,6 +3,8 @@
 // forward to the controlling IUnknown (aggregation).
 #pragma once
 
+#include "handlers/common/AVIDefaults.h"
+#include "handlers/common/ObjectRefCount.h"
 #include "handlers/filmstrip/cmdib/CMDib.h"
 #include "handlers/filmstrip/filmfmt/FilmStripFile.h"
 #include "platform/avifile/avifile.h"
@@ -24,36 +26,31 @@ class CAVIFile {
     STDMETHODIMP_(ULONG) AddRef() override;
     STDMETHODIMP_(ULONG) Release() override;
     CAVIFile* m_pAVIFile;
-    ULONG m_refs = 0;
+    kv::handler::ObjectRefCount m_refs;
   };
 
-  struct CF final : IAVIFile {
-    explicit CF(CAVIFile* file) : m_pAVIFile(file) {}
-    STDMETHODIMP QueryInterface(REFIID riid, LPVOID* ppv) override;
-    STDMETHODIMP_(ULONG) AddRef() override;
-    STDMETHODIMP_(ULONG) Release() override;
+  // An interface object of the file: its IUnknown is the controlling one (aggregation).
+  template <class Interface>
+  struct CEmbedded : Interface {
+    explicit CEmbedded(CAVIFile* file) : m_pAVIFile(file) {}
+    STDMETHODIMP QueryInterface(REFIID riid, LPVOID* ppv) final {
+      return m_pAVIFile->m_pUnknownOuter->QueryInterface(riid, ppv);
+    }
+    STDMETHODIMP_(ULONG) AddRef() final { return m_pAVIFile->m_pUnknownOuter->AddRef(); }
+    STDMETHODIMP_(ULONG) Release() final { return m_pAVIFile->m_pUnknownOuter->Release(); }
+    CAVIFile* m_pAVIFile;
+  };
+
+  struct CF final : CEmbedded<kv::handler::AVIFileDefaults> {
+    using CEmbedded::CEmbedded;
     STDMETHODIMP Open(LPCSTR szFile, UINT mode) override;
     STDMETHODIMP Info(AVIFILEINFO* pfi, LONG lSize) override;
     STDMETHODIMP GetStream(PAVISTREAM* ppStream, DWORD fccType, LONG lParam) override;
     STDMETHODIMP CreateStream(PAVISTREAM* ppStream, AVISTREAMINFO* psi) override;
-    STDMETHODIMP Save(LPCSTR szFile, AVICOMPRESSOPTIONS* lpOptions, AVISAVECALLBACK lpfnCallback) override;
-    STDMETHODIMP WriteData(DWORD ckid, LPVOID lpData, LONG cbData) override;
-    STDMETHODIMP ReadData(DWORD ckid, LPVOID lpData, LONG* lpcbData) override;
-    STDMETHODIMP EndRecord() override;
-    STDMETHODIMP Reserved1() override;
-    STDMETHODIMP Reserved2() override;
-    STDMETHODIMP Reserved3() override;
-    STDMETHODIMP Reserved4() override;
-    STDMETHODIMP Reserved5() override;
-    CAVIFile* m_pAVIFile;
   };
 
-  struct CS final : IAVIStream {
-    explicit CS(CAVIFile* file) : m_pAVIFile(file) {}
-    STDMETHODIMP QueryInterface(REFIID riid, LPVOID* ppv) override;
-    STDMETHODIMP_(ULONG) AddRef() override;
-    STDMETHODIMP_(ULONG) Release() override;
-    STDMETHODIMP Create(LONG lParam1, LONG lParam2) override;
+  struct CS final : CEmbedded<kv::handler::AVIStreamDefaults> {
+    using CEmbedded::CEmbedded;
     STDMETHODIMP Info(AVISTREAMINFO* psi, LONG lSize) override;
     STDMETHODIMP_(LONG) FindSample(LONG lPos, LONG lFlags) override;
     STDMETHODIMP ReadFormat(LONG lPos, LPVOID lpFormat, LONG* lpcbFormat) override;
@@ -62,22 +59,10 @@ class CAVIFile {
                       LONG* plSamples) override;
     STDMETHODIMP Write(LONG lStart, LONG lSamples, LPVOID lpBuffer, LONG cbBuffer, DWORD dwFlags, LONG* plSampWritten,
                        LONG* plBytesWritten) override;
-    STDMETHODIMP Delete(LONG lStart, LONG lSamples) override;
-    STDMETHODIMP ReadData(DWORD fcc, LPVOID lp, LONG* lpcb) override;
-    STDMETHODIMP WriteData(DWORD fcc, LPVOID lp, LONG cb) override;
-    STDMETHODIMP Reserved1() override;
-    STDMETHODIMP Reserved2() override;
-    STDMETHODIMP Reserved3() override;
-    STDMETHODIMP Reserved4() override;
-    STDMETHODIMP Reserved5() override;
-    CAVIFile* m_pAVIFile;
   };
 
-  struct CMarshalImpl final : IMarshal {
-    explicit CMarshalImpl(CAVIFile* file) : m_pAVIFile(file) {}
-    STDMETHODIMP QueryInterface(REFIID riid, LPVOID* ppv) override;
-    STDMETHODIMP_(ULONG) AddRef() override;
-    STDMETHODIMP_(ULONG) Release() override;
+  struct CMarshalImpl final : CEmbedded<IMarshal> {
+    using CEmbedded::CEmbedded;
     STDMETHODIMP GetUnmarshalClass(REFIID riid, LPVOID pv, DWORD dwDestContext, LPVOID pvDestContext, DWORD mshlflags,
                                    CLSID* pCid) override;
     STDMETHODIMP GetMarshalSizeMax(REFIID riid, LPVOID pv, DWORD dwDestContext, LPVOID pvDestContext, DWORD mshlflags,
@@ -87,18 +72,13 @@ class CAVIFile {
     STDMETHODIMP UnmarshalInterface(LPSTREAM pStm, REFIID riid, LPVOID* ppv) override;
     STDMETHODIMP ReleaseMarshalData(LPSTREAM pStm) override;
     STDMETHODIMP DisconnectObject(DWORD dwReserved) override;
-    CAVIFile* m_pAVIFile;
   };
 
   // Writes the trailer of a file being written now, so that a save learns whether it arrived;
   // later writes fail.
-  struct CFinish final : kv::avi::IKvFinishFile {
-    explicit CFinish(CAVIFile* file) : m_pAVIFile(file) {}
-    STDMETHODIMP QueryInterface(REFIID riid, LPVOID* ppv) override;
-    STDMETHODIMP_(ULONG) AddRef() override;
-    STDMETHODIMP_(ULONG) Release() override;
+  struct CFinish final : CEmbedded<kv::avi::IKvFinishFile> {
+    using CEmbedded::CEmbedded;
     STDMETHODIMP Finish() override;
-    CAVIFile* m_pAVIFile;
   };
 
   CUnknownImpl m_Unknown{this};

@@ -1,6 +1,7 @@
 // IAVIFile of a filmstrip.
 #include <cstring>
 
+#include "handlers/common/ModuleString.h"
 #include "handlers/filmstrip/CAVIFile.h"
 #include "handlers/filmstrip/dprintf.h"
 #include "handlers/filmstrip/reelkit.h"
@@ -31,7 +32,7 @@ STDMETHODIMP CAVIFile::CF::Open(LPCSTR szFile, UINT openMode) {
   f->sinfo.dwScale = 1;
   f->sinfo.dwRate = 15;
   char format[64];
-  ReelkitString(IDS_STREAMNAME, format, sizeof format);
+  kv::handler::ModuleString(IDS_STREAMNAME, format, sizeof format);
   // The stream's name is a description: a long file name is cut to fit it.
   kvsnprintf(f->sinfo.szName, sizeof f->sinfo.szName, format, FileName(szFile));
 
@@ -39,7 +40,7 @@ STDMETHODIMP CAVIFile::CF::Open(LPCSTR szFile, UINT openMode) {
   f->finfo.dwRate = 15;
   f->finfo.dwScale = 1;
   f->finfo.dwStreams = 1;
-  ReelkitString(IDS_FILETYPE, f->finfo.szFileType, sizeof f->finfo.szFileType);
+  kv::handler::ModuleString(IDS_FILETYPE, f->finfo.szFileType, sizeof f->finfo.szFileType);
   f->finfo.dwCaps = AVIFILECAPS_CANREAD | AVIFILECAPS_CANWRITE | AVIFILECAPS_ALLKEYFRAMES;
 
   dprintf("File being opened\n");
@@ -97,13 +98,3 @@ STDMETHODIMP CAVIFile::CF::CreateStream(PAVISTREAM* ppStream, AVISTREAMINFO* psi
   *ppStream = &f->m_AVIStream;
   return AVIERR_OK;
 }
-
-STDMETHODIMP CAVIFile::CF::Save(LPCSTR, AVICOMPRESSOPTIONS*, AVISAVECALLBACK) { return AVIERR_UNSUPPORTED; }
-STDMETHODIMP CAVIFile::CF::WriteData(DWORD, LPVOID, LONG) { return AVIERR_UNSUPPORTED; }
-STDMETHODIMP CAVIFile::CF::ReadData(DWORD, LPVOID, LONG*) { return AVIERR_UNSUPPORTED; }
-STDMETHODIMP CAVIFile::CF::EndRecord() { return AVIERR_OK; }
-STDMETHODIMP CAVIFile::CF::Reserved1() { return AVIERR_UNSUPPORTED; }
-STDMETHODIMP CAVIFile::CF::Reserved2() { return AVIERR_UNSUPPORTED; }
-STDMETHODIMP CAVIFile::CF::Reserved3() { return AVIERR_UNSUPPORTED; }
-STDMETHODIMP CAVIFile::CF::Reserved4() { return AVIERR_UNSUPPORTED; }
-STDMETHODIMP CAVIFile::CF::Reserved5() { return AVIERR_UNSUPPORTED; }

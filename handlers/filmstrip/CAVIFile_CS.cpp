@@ -7,8 +7,6 @@
 #include "handlers/filmstrip/CAVIFile.h"
 #include "handlers/filmstrip/dprintf.h"
 
-STDMETHODIMP CAVIFile::CS::Create(LONG, LONG) { return AVIERR_UNSUPPORTED; }
-
 STDMETHODIMP CAVIFile::CS::Info(AVISTREAMINFO* psi, LONG lSize) {
   kv::avi::CopyStreamInfo(psi, m_pAVIFile->sinfo, lSize);
   return AVIERR_OK;
@@ -107,12 +105,3 @@ STDMETHODIMP CAVIFile::CS::Write(LONG lStart, LONG lSamples, LPVOID lpBuffer, LO
   if (plBytesWritten) *plBytesWritten = cbBuffer;
   return AVIERR_OK;
 }
-
-STDMETHODIMP CAVIFile::CS::Delete(LONG, LONG) { return AVIERR_UNSUPPORTED; }
-STDMETHODIMP CAVIFile::CS::ReadData(DWORD, LPVOID, LONG*) { return AVIERR_UNSUPPORTED; }
-STDMETHODIMP CAVIFile::CS::WriteData(DWORD, LPVOID, LONG) { return AVIERR_UNSUPPORTED; }
-STDMETHODIMP CAVIFile::CS::Reserved1() { return AVIERR_UNSUPPORTED; }
-STDMETHODIMP CAVIFile::CS::Reserved2() { return AVIERR_UNSUPPORTED; }
-STDMETHODIMP CAVIFile::CS::Reserved3() { return AVIERR_UNSUPPORTED; }
-STDMETHODIMP CAVIFile::CS::Reserved4() { return AVIERR_UNSUPPORTED; }
-STDMETHODIMP CAVIFile::CS::Reserved5() { return AVIERR_UNSUPPORTED; }

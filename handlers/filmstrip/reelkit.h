@@ -16,6 +16,3 @@ extern std::atomic<BOOL> fLocked;
 extern std::atomic<ULONG> uUseCount;
 // Class factories alive: a factory someone holds keeps the module loaded too.
 extern std::atomic<ULONG> uFactoryCount;
-
-// Loads a string of this module's table into buf (at most size - 1 characters).
-int ReelkitString(UINT id, LPSTR buf, int size);

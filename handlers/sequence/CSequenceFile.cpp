@@ -3,6 +3,8 @@
 #include <cstring>
 #include <new>
 
+#include "handlers/common/ComObject.h"
+#include "handlers/common/ModuleString.h"
 #include "handlers/sequence/CSequenceStream.h"
 #include "handlers/sequence/sequence.h"
 
@@ -13,24 +15,13 @@ CSequenceFile::~CSequenceFile() {
 }
 
 STDMETHODIMP CSequenceFile::QueryInterface(REFIID riid, LPVOID* ppv) {
-  if (!ppv) return E_POINTER;
-  if (riid == IID_IUnknown || riid == IID_IAVIFile) {
-    *ppv = static_cast<IAVIFile*>(this);
-    AddRef();
-    return S_OK;
-  }
-  *ppv = nullptr;
-  return E_NOINTERFACE;
+  return kv::handler::QuerySelf<IAVIFile>(this, IID_IAVIFile, riid, ppv);
 }
 
-STDMETHODIMP_(ULONG) CSequenceFile::AddRef() {
-  ++g_cRefs;
-  return ++refs;
-}
+STDMETHODIMP_(ULONG) CSequenceFile::AddRef() { return refs.AddRef(); }
 
 STDMETHODIMP_(ULONG) CSequenceFile::Release() {
-  --g_cRefs;
-  ULONG n = --refs;
+  ULONG n = refs.Release();
   if (n == 0) delete this;
   return n;
 }
@@ -48,7 +39,7 @@ STDMETHODIMP CSequenceFile::Open(LPCSTR szFile, UINT openMode) {
   finfo.dwStreams = 0;
   finfo.dwWidth = 0;
   finfo.dwHeight = 0;
-  SequenceString(IDS_FILETYPE, finfo.szFileType, sizeof finfo.szFileType);
+  kv::handler::ModuleString(IDS_FILETYPE, finfo.szFileType, sizeof finfo.szFileType);
   finfo.dwCaps = AVIFILECAPS_CANREAD | AVIFILECAPS_CANWRITE | AVIFILECAPS_ALLKEYFRAMES;
 
   // A new sequence: the caller creates the stream.
@@ -123,13 +114,3 @@ STDMETHODIMP CSequenceFile::CreateStream(PAVISTREAM* ppStream, AVISTREAMINFO* ps
   *ppStream = stream;
   return AVIERR_OK;
 }
-
-STDMETHODIMP CSequenceFile::Save(LPCSTR, AVICOMPRESSOPTIONS*, AVISAVECALLBACK) { return AVIERR_UNSUPPORTED; }
-STDMETHODIMP CSequenceFile::WriteData(DWORD, LPVOID, LONG) { return AVIERR_UNSUPPORTED; }
-STDMETHODIMP CSequenceFile::ReadData(DWORD, LPVOID, LONG*) { return AVIERR_UNSUPPORTED; }
-STDMETHODIMP CSequenceFile::EndRecord() { return AVIERR_OK; }
-STDMETHODIMP CSequenceFile::Reserved1() { return AVIERR_UNSUPPORTED; }
-STDMETHODIMP CSequenceFile::Reserved2() { return AVIERR_UNSUPPORTED; }
-STDMETHODIMP CSequenceFile::Reserved3() { return AVIERR_UNSUPPORTED; }
-STDMETHODIMP CSequenceFile::Reserved4() { return AVIERR_UNSUPPORTED; }
-STDMETHODIMP CSequenceFile::Reserved5() { return AVIERR_UNSUPPORTED; }

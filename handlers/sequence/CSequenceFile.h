@@ -5,8 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "handlers/common/AVIDefaults.h"
+#include "handlers/common/ObjectRefCount.h"
 #include "handlers/sequence/SequenceName.h"
-#include "platform/avifile/avifile.h"
 
 class CSequenceStream;
 
@@ -15,7 +16,7 @@ class CSequenceStream;
 // Streams a file object holds at most.
 #define SEQUENCE_MAX_STREAMS 32
 
-class CSequenceFile final : public IAVIFile {
+class CSequenceFile final : public kv::handler::AVIFileDefaults {
  public:
   CSequenceFile();
 
@@ -26,22 +27,13 @@ class CSequenceFile final : public IAVIFile {
   STDMETHODIMP Info(AVIFILEINFO* pfi, LONG lSize) override;
   STDMETHODIMP GetStream(PAVISTREAM* ppStream, DWORD fccType, LONG lParam) override;
   STDMETHODIMP CreateStream(PAVISTREAM* ppStream, AVISTREAMINFO* psi) override;
-  STDMETHODIMP Save(LPCSTR szFile, AVICOMPRESSOPTIONS* lpOptions, AVISAVECALLBACK lpfnCallback) override;
-  STDMETHODIMP WriteData(DWORD ckid, LPVOID lpData, LONG cbData) override;
-  STDMETHODIMP ReadData(DWORD ckid, LPVOID lpData, LONG* lpcbData) override;
-  STDMETHODIMP EndRecord() override;
-  STDMETHODIMP Reserved1() override;
-  STDMETHODIMP Reserved2() override;
-  STDMETHODIMP Reserved3() override;
-  STDMETHODIMP Reserved4() override;
-  STDMETHODIMP Reserved5() override;
 
   const SequenceName& Name() const { return name; }
 
  private:
   ~CSequenceFile();
 
-  ULONG refs = 0;
+  kv::handler::ObjectRefCount refs;
   UINT mode = 0;
   AVIFILEINFO finfo{};
   std::string fileName;  // empty until Open: the object is not opened yet

@@ -2,19 +2,14 @@
 // aggregation.
 #pragma once
 
-#include "platform/com/com.h"
+#include "handlers/common/ClassFactory.h"
 
-class CSequenceFileCF final : public IClassFactory {
+class CSequenceFileCF final : public kv::handler::ClassFactory<CSequenceFileCF> {
  public:
-  explicit CSequenceFileCF(REFCLSID clsid);
-  STDMETHODIMP QueryInterface(REFIID riid, LPVOID* ppv) override;
-  STDMETHODIMP_(ULONG) AddRef() override;
-  STDMETHODIMP_(ULONG) Release() override;
+  explicit CSequenceFileCF(REFCLSID clsid) : ClassFactory(clsid) {}  // the class id is kept, not compared
   STDMETHODIMP CreateInstance(LPUNKNOWN pUnkOuter, REFIID riid, LPVOID* ppvObject) override;
-  STDMETHODIMP LockServer(BOOL fLock) override;
 
  private:
-  ~CSequenceFileCF();
-  ULONG m_refs = 0;
-  CLSID m_clsid;  // kept, not compared
+  friend class kv::handler::ClassFactory<CSequenceFileCF>;
+  ~CSequenceFileCF() = default;
 };

@@ -6,6 +6,7 @@
 #include <new>
 #include <vector>
 
+#include "handlers/common/ComObject.h"
 #include "handlers/filmstrip/cmdib/DibRows.h"
 #include "handlers/sequence/CSequenceFile.h"
 
@@ -14,14 +15,7 @@ CSequenceStream::CSequenceStream(CSequenceFile* file, const AVISTREAMINFO& info)
 CSequenceStream::~CSequenceStream() = default;
 
 STDMETHODIMP CSequenceStream::QueryInterface(REFIID riid, LPVOID* ppv) {
-  if (!ppv) return E_POINTER;
-  if (riid == IID_IUnknown || riid == IID_IAVIStream) {
-    *ppv = static_cast<IAVIStream*>(this);
-    AddRef();
-    return S_OK;
-  }
-  *ppv = nullptr;
-  return E_NOINTERFACE;
+  return kv::handler::QuerySelf<IAVIStream>(this, IID_IAVIStream, riid, ppv);
 }
 
 // A stream's references are its file's.
@@ -55,8 +49,6 @@ HRESULT CSequenceStream::LoadFrame(LONG pos) {
   current = pos;
   return AVIERR_OK;
 }
-
-STDMETHODIMP CSequenceStream::Create(LONG, LONG) { return AVIERR_UNSUPPORTED; }
 
 STDMETHODIMP CSequenceStream::Info(AVISTREAMINFO* psi, LONG lSize) {
   kv::avi::CopyStreamInfo(psi, sinfo, lSize);
@@ -183,12 +175,3 @@ STDMETHODIMP CSequenceStream::Write(LONG, LONG lSamples, LPVOID lpBuffer, LONG c
   if (plBytesWritten) *plBytesWritten = cbBuffer;
   return hr;
 }
-
-STDMETHODIMP CSequenceStream::Delete(LONG, LONG) { return AVIERR_UNSUPPORTED; }
-STDMETHODIMP CSequenceStream::ReadData(DWORD, LPVOID, LONG*) { return AVIERR_UNSUPPORTED; }
-STDMETHODIMP CSequenceStream::WriteData(DWORD, LPVOID, LONG) { return AVIERR_UNSUPPORTED; }
-STDMETHODIMP CSequenceStream::Reserved1() { return AVIERR_UNSUPPORTED; }
-STDMETHODIMP CSequenceStream::Reserved2() { return AVIERR_UNSUPPORTED; }
-STDMETHODIMP CSequenceStream::Reserved3() { return AVIERR_UNSUPPORTED; }
-STDMETHODIMP CSequenceStream::Reserved4() { return AVIERR_UNSUPPORTED; }
-STDMETHODIMP CSequenceStream::Reserved5() { return AVIERR_UNSUPPORTED; }

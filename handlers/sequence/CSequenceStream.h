@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "handlers/common/AVIDefaults.h"
 #include "handlers/filmstrip/cmdib/CMDib.h"
-#include "platform/avifile/avifile.h"
 
 class CSequenceFile;
 
-class CSequenceStream final : public IAVIStream {
+class CSequenceStream final : public kv::handler::AVIStreamDefaults {
  public:
   CSequenceStream(CSequenceFile* owner, const AVISTREAMINFO& info);
   ~CSequenceStream();
@@ -19,7 +19,6 @@ class CSequenceStream final : public IAVIStream {
   STDMETHODIMP QueryInterface(REFIID riid, LPVOID* ppv) override;
   STDMETHODIMP_(ULONG) AddRef() override;
   STDMETHODIMP_(ULONG) Release() override;
-  STDMETHODIMP Create(LONG lParam1, LONG lParam2) override;
   STDMETHODIMP Info(AVISTREAMINFO* psi, LONG lSize) override;
   STDMETHODIMP_(LONG) FindSample(LONG lPos, LONG lFlags) override;
   STDMETHODIMP ReadFormat(LONG lPos, LPVOID lpFormat, LONG* lpcbFormat) override;
@@ -28,14 +27,6 @@ class CSequenceStream final : public IAVIStream {
                     LONG* plSamples) override;
   STDMETHODIMP Write(LONG lStart, LONG lSamples, LPVOID lpBuffer, LONG cbBuffer, DWORD dwFlags, LONG* plSampWritten,
                      LONG* plBytesWritten) override;
-  STDMETHODIMP Delete(LONG lStart, LONG lSamples) override;
-  STDMETHODIMP ReadData(DWORD fcc, LPVOID lp, LONG* lpcb) override;
-  STDMETHODIMP WriteData(DWORD fcc, LPVOID lp, LONG cb) override;
-  STDMETHODIMP Reserved1() override;
-  STDMETHODIMP Reserved2() override;
-  STDMETHODIMP Reserved3() override;
-  STDMETHODIMP Reserved4() override;
-  STDMETHODIMP Reserved5() override;
 
   // Gives the stream an empty DIB; FALSE without memory.
   BOOL MakeDib();

@@ -16,6 +16,3 @@ extern std::atomic<BOOL> g_fLocked;
 extern std::atomic<ULONG> g_cRefs;
 // Class factories alive: a factory someone holds keeps the module loaded too.
 extern std::atomic<ULONG> g_cFactories;
-
-// Loads a string of this module's table into buf (at most size - 1 characters).
-int SequenceString(UINT id, LPSTR buf, int size);

@@ -36,6 +36,55 @@ void SetFixedExtents(DCObject& dc, int unitsPerInch) {
   dc.state.viewportExt = SIZE{dc.deviceWidth, -dc.deviceHeight};
 }
 
+// The Win16 form of a call that stores a point or size: that value packed, 0 on failure.
+template <class T, class Call>
+DWORD Packed(Call call) {
+  T value{0, 0};
+  return call(&value) ? Pack(value) : 0;
+}
+
+// A point or size of the DC's state, into *out.
+template <class T>
+BOOL GetField(HDC hdc, T DCState::*field, T* out) {
+  auto dc = LookupDC(hdc);
+  if (!dc || !out) return FALSE;
+  *out = dc->state.*field;
+  return TRUE;
+}
+
+// A window or viewport origin: the old one into *old (when given), then the new one.
+BOOL SetOrg(HDC hdc, POINT DCState::*org, int x, int y, POINT* old) {
+  auto dc = LookupDC(hdc);
+  if (!dc) return FALSE;
+  if (old) *old = dc->state.*org;
+  dc->state.*org = POINT{x, y};
+  return TRUE;
+}
+
+// An origin moved by (dx, dy), saturating.
+BOOL OffsetOrg(HDC hdc, POINT DCState::*org, int dx, int dy, POINT* old) {
+  auto dc = LookupDC(hdc);
+  if (!dc) return FALSE;
+  POINT& p = dc->state.*org;
+  if (old) *old = p;
+  p.x = Sat(int64_t{p.x} + dx);
+  p.y = Sat(int64_t{p.y} + dy);
+  return TRUE;
+}
+
+// Extents change only in MM_ISOTROPIC and MM_ANISOTROPIC; elsewhere the call is ignored. A zero
+// extent is refused.
+BOOL SetExt(HDC hdc, SIZE DCState::*ext, int x, int y, SIZE* old) {
+  auto dc = LookupDC(hdc);
+  if (!dc) return FALSE;
+  if (old) *old = dc->state.*ext;
+  if (!Scalable(dc->state)) return TRUE;
+  if (x == 0 || y == 0) return FALSE;
+  dc->state.*ext = SIZE{x, y};
+  FixIsotropic(*dc);
+  return TRUE;
+}
+
 }  // namespace
 
 KVAPI int SetMapMode(HDC hdc, int mode) {
@@ -82,123 +131,51 @@ KVAPI int GetMapMode(HDC hdc) {
   return dc ? dc->state.mapMode : 0;
 }
 
-KVAPI BOOL SetWindowOrgEx(HDC hdc, int x, int y, POINT* old) {
-  auto dc = LookupDC(hdc);
-  if (!dc) return FALSE;
-  if (old) *old = dc->state.windowOrg;
-  dc->state.windowOrg = POINT{x, y};
-  return TRUE;
-}
-KVAPI BOOL GetWindowOrgEx(HDC hdc, POINT* p) {
-  auto dc = LookupDC(hdc);
-  if (!dc || !p) return FALSE;
-  *p = dc->state.windowOrg;
-  return TRUE;
-}
-KVAPI BOOL SetViewportOrgEx(HDC hdc, int x, int y, POINT* old) {
-  auto dc = LookupDC(hdc);
-  if (!dc) return FALSE;
-  if (old) *old = dc->state.viewportOrg;
-  dc->state.viewportOrg = POINT{x, y};
-  return TRUE;
-}
-KVAPI BOOL GetViewportOrgEx(HDC hdc, POINT* p) {
-  auto dc = LookupDC(hdc);
-  if (!dc || !p) return FALSE;
-  *p = dc->state.viewportOrg;
-  return TRUE;
-}
+KVAPI BOOL SetWindowOrgEx(HDC hdc, int x, int y, POINT* old) { return SetOrg(hdc, &DCState::windowOrg, x, y, old); }
+KVAPI BOOL GetWindowOrgEx(HDC hdc, POINT* p) { return GetField(hdc, &DCState::windowOrg, p); }
+KVAPI BOOL SetViewportOrgEx(HDC hdc, int x, int y, POINT* old) { return SetOrg(hdc, &DCState::viewportOrg, x, y, old); }
+KVAPI BOOL GetViewportOrgEx(HDC hdc, POINT* p) { return GetField(hdc, &DCState::viewportOrg, p); }
 KVAPI BOOL OffsetWindowOrgEx(HDC hdc, int dx, int dy, POINT* old) {
-  auto dc = LookupDC(hdc);
-  if (!dc) return FALSE;
-  if (old) *old = dc->state.windowOrg;
-  dc->state.windowOrg.x = Sat(int64_t{dc->state.windowOrg.x} + dx);
-  dc->state.windowOrg.y = Sat(int64_t{dc->state.windowOrg.y} + dy);
-  return TRUE;
+  return OffsetOrg(hdc, &DCState::windowOrg, dx, dy, old);
 }
 KVAPI BOOL OffsetViewportOrgEx(HDC hdc, int dx, int dy, POINT* old) {
-  auto dc = LookupDC(hdc);
-  if (!dc) return FALSE;
-  if (old) *old = dc->state.viewportOrg;
-  dc->state.viewportOrg.x = Sat(int64_t{dc->state.viewportOrg.x} + dx);
-  dc->state.viewportOrg.y = Sat(int64_t{dc->state.viewportOrg.y} + dy);
-  return TRUE;
+  return OffsetOrg(hdc, &DCState::viewportOrg, dx, dy, old);
 }
+KVAPI BOOL SetWindowExtEx(HDC hdc, int x, int y, SIZE* old) { return SetExt(hdc, &DCState::windowExt, x, y, old); }
+KVAPI BOOL GetWindowExtEx(HDC hdc, SIZE* e) { return GetField(hdc, &DCState::windowExt, e); }
+KVAPI BOOL SetViewportExtEx(HDC hdc, int x, int y, SIZE* old) { return SetExt(hdc, &DCState::viewportExt, x, y, old); }
+KVAPI BOOL GetViewportExtEx(HDC hdc, SIZE* e) { return GetField(hdc, &DCState::viewportExt, e); }
 
-// Extents change only in MM_ISOTROPIC and MM_ANISOTROPIC; elsewhere the call is ignored. A zero
-// extent is refused.
-KVAPI BOOL SetWindowExtEx(HDC hdc, int x, int y, SIZE* old) {
-  auto dc = LookupDC(hdc);
-  if (!dc) return FALSE;
-  if (old) *old = dc->state.windowExt;
-  if (!Scalable(dc->state)) return TRUE;
-  if (x == 0 || y == 0) return FALSE;
-  dc->state.windowExt = SIZE{x, y};
-  FixIsotropic(*dc);
-  return TRUE;
-}
-KVAPI BOOL GetWindowExtEx(HDC hdc, SIZE* e) {
-  auto dc = LookupDC(hdc);
-  if (!dc || !e) return FALSE;
-  *e = dc->state.windowExt;
-  return TRUE;
-}
-KVAPI BOOL SetViewportExtEx(HDC hdc, int x, int y, SIZE* old) {
-  auto dc = LookupDC(hdc);
-  if (!dc) return FALSE;
-  if (old) *old = dc->state.viewportExt;
-  if (!Scalable(dc->state)) return TRUE;
-  if (x == 0 || y == 0) return FALSE;
-  dc->state.viewportExt = SIZE{x, y};
-  FixIsotropic(*dc);
-  return TRUE;
-}
-KVAPI BOOL GetViewportExtEx(HDC hdc, SIZE* e) {
-  auto dc = LookupDC(hdc);
-  if (!dc || !e) return FALSE;
-  *e = dc->state.viewportExt;
-  return TRUE;
-}
-
+// The Win16 forms: the old (or current) value packed into a DWORD, 0 on failure.
 KVAPI DWORD SetWindowOrg(HDC hdc, int x, int y) {
-  POINT old{0, 0};
-  return SetWindowOrgEx(hdc, x, y, &old) ? Pack(old) : 0;
+  return Packed<POINT>([&](POINT* old) { return SetWindowOrgEx(hdc, x, y, old); });
 }
 KVAPI DWORD GetWindowOrg(HDC hdc) {
-  POINT p{0, 0};
-  return GetWindowOrgEx(hdc, &p) ? Pack(p) : 0;
+  return Packed<POINT>([&](POINT* p) { return GetWindowOrgEx(hdc, p); });
 }
 KVAPI DWORD SetViewportOrg(HDC hdc, int x, int y) {
-  POINT old{0, 0};
-  return SetViewportOrgEx(hdc, x, y, &old) ? Pack(old) : 0;
+  return Packed<POINT>([&](POINT* old) { return SetViewportOrgEx(hdc, x, y, old); });
 }
 KVAPI DWORD GetViewportOrg(HDC hdc) {
-  POINT p{0, 0};
-  return GetViewportOrgEx(hdc, &p) ? Pack(p) : 0;
+  return Packed<POINT>([&](POINT* p) { return GetViewportOrgEx(hdc, p); });
 }
 KVAPI DWORD OffsetWindowOrg(HDC hdc, int dx, int dy) {
-  POINT old{0, 0};
-  return OffsetWindowOrgEx(hdc, dx, dy, &old) ? Pack(old) : 0;
+  return Packed<POINT>([&](POINT* old) { return OffsetWindowOrgEx(hdc, dx, dy, old); });
 }
 KVAPI DWORD OffsetViewportOrg(HDC hdc, int dx, int dy) {
-  POINT old{0, 0};
-  return OffsetViewportOrgEx(hdc, dx, dy, &old) ? Pack(old) : 0;
+  return Packed<POINT>([&](POINT* old) { return OffsetViewportOrgEx(hdc, dx, dy, old); });
 }
 KVAPI DWORD SetWindowExt(HDC hdc, int x, int y) {
-  SIZE old{0, 0};
-  return SetWindowExtEx(hdc, x, y, &old) ? Pack(old) : 0;
+  return Packed<SIZE>([&](SIZE* old) { return SetWindowExtEx(hdc, x, y, old); });
 }
 KVAPI DWORD GetWindowExt(HDC hdc) {
-  SIZE s{0, 0};
-  return GetWindowExtEx(hdc, &s) ? Pack(s) : 0;
+  return Packed<SIZE>([&](SIZE* s) { return GetWindowExtEx(hdc, s); });
 }
 KVAPI DWORD SetViewportExt(HDC hdc, int x, int y) {
-  SIZE old{0, 0};
-  return SetViewportExtEx(hdc, x, y, &old) ? Pack(old) : 0;
+  return Packed<SIZE>([&](SIZE* old) { return SetViewportExtEx(hdc, x, y, old); });
 }
 KVAPI DWORD GetViewportExt(HDC hdc) {
-  SIZE s{0, 0};
-  return GetViewportExtEx(hdc, &s) ? Pack(s) : 0;
+  return Packed<SIZE>([&](SIZE* s) { return GetViewportExtEx(hdc, s); });
 }
 
 KVAPI BOOL LPtoDP(HDC hdc, POINT* points, int count) {

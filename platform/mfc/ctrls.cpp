@@ -31,6 +31,29 @@ void TextOf(CString& rString, Len len, Get get) {
   rString = CString(buf.data(), got < 0 ? 0 : got);
 }
 
+// The parent's owner-draw messages for a list or combo box, handed to the control's item calls.
+template <class Control>
+BOOL OwnerDrawnItems(Control& control, UINT message, LPARAM lParam, LRESULT* pResult) {
+  switch (message) {
+    case WM_DRAWITEM:
+      control.DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lParam));
+      break;
+    case WM_MEASUREITEM:
+      control.MeasureItem(reinterpret_cast<LPMEASUREITEMSTRUCT>(lParam));
+      break;
+    case WM_COMPAREITEM:
+      if (pResult) *pResult = control.CompareItem(reinterpret_cast<COMPAREITEMSTRUCT*>(lParam));
+      return TRUE;
+    case WM_DELETEITEM:
+      control.DeleteItem(reinterpret_cast<DELETEITEMSTRUCT*>(lParam));
+      break;
+    default:
+      return FALSE;
+  }
+  if (pResult) *pResult = TRUE;
+  return TRUE;
+}
+
 }  // namespace
 
 // -- CStatic -------------------------------------------------------------------------------------------------
@@ -192,24 +215,7 @@ int CListBox::CompareItem(COMPAREITEMSTRUCT*) { return 0; }
 void CListBox::DeleteItem(DELETEITEMSTRUCT*) {}
 
 BOOL CListBox::OnChildNotify(UINT message, WPARAM, LPARAM lParam, LRESULT* pResult) {
-  switch (message) {
-    case WM_DRAWITEM:
-      DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lParam));
-      break;
-    case WM_MEASUREITEM:
-      MeasureItem(reinterpret_cast<LPMEASUREITEMSTRUCT>(lParam));
-      break;
-    case WM_COMPAREITEM:
-      if (pResult) *pResult = CompareItem(reinterpret_cast<COMPAREITEMSTRUCT*>(lParam));
-      return TRUE;
-    case WM_DELETEITEM:
-      DeleteItem(reinterpret_cast<DELETEITEMSTRUCT*>(lParam));
-      break;
-    default:
-      return FALSE;
-  }
-  if (pResult) *pResult = TRUE;
-  return TRUE;
+  return OwnerDrawnItems(*this, message, lParam, pResult);
 }
 
 // -- CComboBox ------------------------------------------------------------------------------------------------
@@ -286,24 +292,7 @@ int CComboBox::CompareItem(COMPAREITEMSTRUCT*) { return 0; }
 void CComboBox::DeleteItem(DELETEITEMSTRUCT*) {}
 
 BOOL CComboBox::OnChildNotify(UINT message, WPARAM, LPARAM lParam, LRESULT* pResult) {
-  switch (message) {
-    case WM_DRAWITEM:
-      DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lParam));
-      break;
-    case WM_MEASUREITEM:
-      MeasureItem(reinterpret_cast<LPMEASUREITEMSTRUCT>(lParam));
-      break;
-    case WM_COMPAREITEM:
-      if (pResult) *pResult = CompareItem(reinterpret_cast<COMPAREITEMSTRUCT*>(lParam));
-      return TRUE;
-    case WM_DELETEITEM:
-      DeleteItem(reinterpret_cast<DELETEITEMSTRUCT*>(lParam));
-      break;
-    default:
-      return FALSE;
-  }
-  if (pResult) *pResult = TRUE;
-  return TRUE;
+  return OwnerDrawnItems(*this, message, lParam, pResult);
 }
 
 // -- CScrollBar --------------------------------------------------------------------------------------------------

@@ -13,36 +13,8 @@
 
 namespace kv::audiotest {
 
-TempDir::TempDir() {
-  const char* t = std::getenv("TMPDIR");
-  std::string pattern = std::string(t && *t ? t : "/tmp") + "/kv-audio-test-XXXXXX";
-  std::vector<char> buf(pattern.begin(), pattern.end());
-  buf.push_back(0);
-  if (!mkdtemp(buf.data())) ADD_FAILURE() << "mkdtemp failed";
-  path_ = buf.data();
-}
-
-TempDir::~TempDir() {
-  std::error_code ec;
-  std::filesystem::remove_all(path_, ec);
-}
-
-std::string Quote(const std::string& s) {
-  std::string out = "'";
-  for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
-}
-
 bool Run(const std::string& command, std::string* output) {
-  FILE* p = popen(("(" + command + ") 2>/dev/null").c_str(), "r");
-  if (!p) return false;
-  std::string text;
-  std::array<char, 4096> buf;
-  size_t n;
-  while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) text.append(buf.data(), n);
-  int status = pclose(p);
-  if (output) *output = text;
-  return status == 0;
+  return kv::peer::RunShell("(" + command + ") 2>/dev/null", output);
 }
 
 std::string Must(const std::string& command) {

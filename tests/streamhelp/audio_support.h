@@ -5,31 +5,21 @@
 
 #include <atomic>
 #include <cstdint>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "platform/avifile/avifile.h"
 #include "platform/kernel/mmtypes.h"
+#include "platform/testsupport/peer_support.h"
 
 namespace kv::audiotest {
 
 using Bytes = std::vector<uint8_t>;
 
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  std::string operator/(const std::string& name) const { return (path_ / name).string(); }
-  const std::filesystem::path& path() const { return path_; }
+using kv::peer::Quote;
+using kv::peer::Ref;
+using kv::peer::TempDir;
 
- private:
-  std::filesystem::path path_;
-};
-
-std::string Quote(const std::string& s);
 // Runs a command through the shell; its standard output, and whether it exited with 0.
 bool Run(const std::string& command, std::string* output = nullptr);
 // Runs a command and fails the test when it does not succeed; its standard output.
@@ -54,28 +44,6 @@ struct SoxLevels {
   double maximum = 0, minimum = 0, rms = 0;
 };
 SoxLevels SoxLevelsOf(const std::string& path);
-
-// RAII for the layer's interface pointers.
-template <class T>
-struct Ref {
-  T* p = nullptr;
-  Ref() = default;
-  explicit Ref(T* q) : p(q) {}
-  Ref(const Ref&) = delete;
-  Ref& operator=(const Ref&) = delete;
-  ~Ref() { reset(); }
-  void reset() {
-    if (p) p->Release();
-    p = nullptr;
-  }
-  T** operator&() {
-    reset();
-    return &p;
-  }
-  T* get() const { return p; }
-  T* operator->() const { return p; }
-  operator T*() const { return p; }
-};
 
 // The audio stream of a WAV file (NULL when it does not open).
 PAVISTREAM OpenWavStream(const std::string& path);

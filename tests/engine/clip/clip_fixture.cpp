@@ -1,9 +1,6 @@
 #include "tests/engine/clip/clip_fixture.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -15,8 +12,7 @@
 #include <stdexcept>
 
 #include "platform/avifile/avifile.h"
-
-extern char** environ;
+#include "platform/testsupport/peer_support.h"
 
 namespace cliptest {
 namespace {
@@ -142,22 +138,7 @@ Source Make(const SourceDir& dir, const std::string& name, const SourceSpec& spe
 
 }  // namespace
 
-bool RunTool(const std::vector<std::string>& argv) {
-  std::vector<char*> args;
-  for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
-  args.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  pid_t pid = 0;
-  int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) return false;
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid) return false;
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
+bool RunTool(const std::vector<std::string>& argv) { return kv::peer::RunTool(argv); }
 
 const Source& GetSource(const std::string& name) {
   static SourceDir dir;

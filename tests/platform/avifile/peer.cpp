@@ -10,35 +10,10 @@
 
 namespace kv::avitest {
 
-TempDir::TempDir() {
-  std::string tmpl = (std::filesystem::temp_directory_path() / "kvavi-XXXXXX").string();
-  if (!mkdtemp(tmpl.data())) ADD_FAILURE() << "mkdtemp failed";
-  path_ = tmpl;
-}
-
-TempDir::~TempDir() {
-  std::error_code ec;
-  std::filesystem::remove_all(path_, ec);
-}
-
-std::string Quote(const std::string& s) {
-  std::string out = "'";
-  for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
-}
-
 Bytes Capture(const std::string& command) {
-  Bytes out;
-  FILE* p = popen(command.c_str(), "r");
-  if (!p) {
-    ADD_FAILURE() << "cannot run " << command;
-    return out;
-  }
-  uint8_t buf[65536];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.insert(out.end(), buf, buf + n);
-  EXPECT_EQ(pclose(p), 0) << command;
-  return out;
+  std::string out;
+  EXPECT_TRUE(kv::peer::RunShell(command, &out)) << command;
+  return Bytes(out.begin(), out.end());
 }
 
 bool Shell(const std::string& command) {

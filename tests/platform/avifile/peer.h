@@ -2,30 +2,20 @@
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "platform/avifile/avifile.h"
+#include "platform/testsupport/peer_support.h"
 
 namespace kv::avitest {
 
 using Bytes = std::vector<uint8_t>;
 
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  std::string operator/(const std::string& name) const { return (path_ / name).string(); }
-  const std::filesystem::path& path() const { return path_; }
+using kv::peer::Quote;
+using kv::peer::Ref;
+using kv::peer::TempDir;
 
- private:
-  std::filesystem::path path_;
-};
-
-std::string Quote(const std::string& s);
 // Runs a shell command and returns its standard output; the test fails on a nonzero exit.
 Bytes Capture(const std::string& command);
 bool Shell(const std::string& command);
@@ -47,27 +37,6 @@ Bytes DibToTopDown(const void* packedDib);
 
 // Writes a seed for a fuzzer under the seed folder.
 void Seed(const std::string& fuzzer, const std::string& name, const Bytes& data);
-
-// RAII for interface pointers of the layer.
-template <class T>
-struct Ref {
-  T* p = nullptr;
-  Ref() = default;
-  explicit Ref(T* q) : p(q) {}
-  Ref(const Ref&) = delete;
-  Ref& operator=(const Ref&) = delete;
-  ~Ref() { reset(); }
-  void reset() {
-    if (p) p->Release();
-    p = nullptr;
-  }
-  T** operator&() {
-    reset();
-    return &p;
-  }
-  T* operator->() const { return p; }
-  operator T*() const { return p; }
-};
 
 // Every sample of a stream, read one call at a time.
 Bytes ReadAll(PAVISTREAM s);

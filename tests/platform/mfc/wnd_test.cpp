@@ -300,6 +300,65 @@ TEST_F(WndTest, OwnerDrawIsPassedBackToTheControlObject) {
   EXPECT_TRUE(button.drawn.back() & ODS_DISABLED);
 }
 
+// Owner-drawn list and combo boxes get the parent's item messages back as their item calls.
+template <class Base>
+class COwnerItems : public Base {
+ public:
+  std::vector<std::string> calls;
+  void DrawItem(LPDRAWITEMSTRUCT lpDIS) override { calls.push_back("draw " + std::to_string(lpDIS->itemID)); }
+  void MeasureItem(LPMEASUREITEMSTRUCT lpMIS) override {
+    calls.push_back("measure " + std::to_string(lpMIS->itemID));
+    lpMIS->itemHeight = 17;
+  }
+  int CompareItem(COMPAREITEMSTRUCT* lpCIS) override {
+    calls.push_back("compare " + std::to_string(lpCIS->itemID1) + " " + std::to_string(lpCIS->itemID2));
+    return -1;
+  }
+  void DeleteItem(DELETEITEMSTRUCT* lpDIS) override { calls.push_back("delete " + std::to_string(lpDIS->itemID)); }
+};
+
+template <class Control>
+void ExpectItemCallsReflected(CWnd& parent, Control& control, UINT type, UINT id) {
+  control.calls.clear();
+  DRAWITEMSTRUCT draw{};
+  draw.CtlType = type;
+  draw.CtlID = id;
+  draw.itemID = 1;
+  draw.hwndItem = control.m_hWnd;
+  EXPECT_EQ(::SendMessage(parent.m_hWnd, WM_DRAWITEM, id, reinterpret_cast<LPARAM>(&draw)), TRUE);
+  MEASUREITEMSTRUCT measure{};
+  measure.CtlType = type;
+  measure.CtlID = id;
+  measure.itemID = 2;
+  ::SendMessage(parent.m_hWnd, WM_MEASUREITEM, id, reinterpret_cast<LPARAM>(&measure));
+  EXPECT_EQ(measure.itemHeight, 17u);
+  COMPAREITEMSTRUCT compare{};
+  compare.CtlType = type;
+  compare.CtlID = id;
+  compare.hwndItem = control.m_hWnd;
+  compare.itemID1 = 3;
+  compare.itemID2 = 4;
+  EXPECT_EQ(static_cast<int>(::SendMessage(parent.m_hWnd, WM_COMPAREITEM, id, reinterpret_cast<LPARAM>(&compare))), -1);
+  DELETEITEMSTRUCT del{};
+  del.CtlType = type;
+  del.CtlID = id;
+  del.itemID = 5;
+  del.hwndItem = control.m_hWnd;
+  ::SendMessage(parent.m_hWnd, WM_DELETEITEM, id, reinterpret_cast<LPARAM>(&del));
+  EXPECT_EQ(control.calls, (std::vector<std::string>{"draw 1", "measure 2", "compare 3 4", "delete 5"}));
+}
+
+TEST_F(WndTest, OwnerDrawnListAndComboBoxesGetTheirItemCalls) {
+  CArgsWnd parent;
+  ASSERT_TRUE(parent.CreateEx(0, nullptr, "Parent", WS_OVERLAPPED, 0, 0, 200, 200, nullptr, nullptr));
+  COwnerItems<CListBox> list;
+  ASSERT_TRUE(list.Create(WS_CHILD | LBS_OWNERDRAWFIXED, CRect(0, 0, 80, 80), &parent, 21));
+  ExpectItemCallsReflected(parent, list, ODT_LISTBOX, 21);
+  COwnerItems<CComboBox> combo;
+  ASSERT_TRUE(combo.Create(WS_CHILD | CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED, CRect(0, 90, 80, 180), &parent, 22));
+  ExpectItemCallsReflected(parent, combo, ODT_COMBOBOX, 22);
+}
+
 TEST_F(WndTest, WindowClassesAreMadeByName) {
   CRuntimeClass* frameClass = CRuntimeClass::FromName("CFrameWnd");
   ASSERT_NE(frameClass, nullptr);
