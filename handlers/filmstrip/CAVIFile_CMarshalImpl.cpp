@@ -14,9 +14,17 @@ namespace {
 std::mutex g_packetsMutex;
 std::multiset<CAVIFile*> g_packets;
 
-HRESULT StandardMarshal(REFIID riid, DWORD context, LPVOID contextData, DWORD flags, LPMARSHAL* marshal) {
+// Asks the platform's standard marshaler for the same interface, context and flags; `ask` puts
+// the question to it.
+template <class Ask>
+HRESULT AskStandardMarshal(REFIID riid, DWORD context, LPVOID contextData, DWORD flags, Ask ask) {
   dprintf("Marshal context is %lu: delegating...\n", static_cast<DWORD>(context));
-  return CoGetStandardMarshal(riid, nullptr, context, contextData, flags, marshal);
+  LPMARSHAL standard = nullptr;
+  HRESULT hr = CoGetStandardMarshal(riid, nullptr, context, contextData, flags, &standard);
+  if (FAILED(hr)) return hr;
+  hr = ask(standard);
+  standard->Release();
+  return hr;
 }
 
 }  // namespace
@@ -29,12 +37,9 @@ STDMETHODIMP CAVIFile::CMarshalImpl::GetUnmarshalClass(REFIID riid, LPVOID pv, D
     *pCid = CLSID_AVISimpleUnMarshal;
     return S_OK;
   }
-  LPMARSHAL standard = nullptr;
-  HRESULT hr = StandardMarshal(riid, dwDestContext, pvDestContext, mshlflags, &standard);
-  if (FAILED(hr)) return hr;
-  hr = standard->GetUnmarshalClass(riid, pv, dwDestContext, pvDestContext, mshlflags, pCid);
-  standard->Release();
-  return hr;
+  return AskStandardMarshal(riid, dwDestContext, pvDestContext, mshlflags, [&](LPMARSHAL standard) {
+    return standard->GetUnmarshalClass(riid, pv, dwDestContext, pvDestContext, mshlflags, pCid);
+  });
 }
 
 STDMETHODIMP CAVIFile::CMarshalImpl::GetMarshalSizeMax(REFIID riid, LPVOID pv, DWORD dwDestContext,
@@ -44,12 +49,9 @@ STDMETHODIMP CAVIFile::CMarshalImpl::GetMarshalSizeMax(REFIID riid, LPVOID pv, D
     *pSize = sizeof(CAVIFile*);
     return S_OK;
   }
-  LPMARSHAL standard = nullptr;
-  HRESULT hr = StandardMarshal(riid, dwDestContext, pvDestContext, mshlflags, &standard);
-  if (FAILED(hr)) return hr;
-  hr = standard->GetMarshalSizeMax(riid, pv, dwDestContext, pvDestContext, mshlflags, pSize);
-  standard->Release();
-  return hr;
+  return AskStandardMarshal(riid, dwDestContext, pvDestContext, mshlflags, [&](LPMARSHAL standard) {
+    return standard->GetMarshalSizeMax(riid, pv, dwDestContext, pvDestContext, mshlflags, pSize);
+  });
 }
 
 STDMETHODIMP CAVIFile::CMarshalImpl::MarshalInterface(LPSTREAM pStm, REFIID riid, LPVOID pv, DWORD dwDestContext,
@@ -57,11 +59,9 @@ STDMETHODIMP CAVIFile::CMarshalImpl::MarshalInterface(LPSTREAM pStm, REFIID riid
   dprintf("MarshalInterface called\n");
   HRESULT hr;
   if (dwDestContext != MSHCTX_LOCAL) {
-    LPMARSHAL standard = nullptr;
-    hr = StandardMarshal(riid, dwDestContext, pvDestContext, mshlflags, &standard);
-    if (FAILED(hr)) return hr;
-    hr = standard->MarshalInterface(pStm, riid, pv, dwDestContext, pvDestContext, mshlflags);
-    standard->Release();
+    hr = AskStandardMarshal(riid, dwDestContext, pvDestContext, mshlflags, [&](LPMARSHAL standard) {
+      return standard->MarshalInterface(pStm, riid, pv, dwDestContext, pvDestContext, mshlflags);
+    });
   } else if (riid != IID_IAVIStream && riid != IID_IAVIFile && riid != IID_IUnknown) {
     hr = E_INVALIDARG;
   } else if (!pStm) {
