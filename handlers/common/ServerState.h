@@ -1,6 +1,7 @@
 // What keeps an in-process handler module loaded. Each handler module defines its own counters
 // under its own names and the two functions below; the module's entries (ServerEntries.cpp) and
-// the shared class factory and reference count reach the counters through Server().
+// the shared class factory and reference count reach the counters through Server(). Handler
+// modules are built with hidden visibility, so that each module's definitions stay its own.
 #pragma once
 
 #include <atomic>
