@@ -6,6 +6,37 @@
 #include "engine/CMClip.h"
 #include "engine/CMTempFileSet.h"
 
+namespace {
+
+// The save in progress on this thread: its file set and the caller's callback. Every progress
+// step hands what is written so far to the disk, so the flush before the rename overlaps the save.
+struct SaveInProgress {
+  CMTempFileSet* pSet;
+  AVISAVECALLBACK lpfnCallback;
+};
+thread_local SaveInProgress* t_pSave = nullptr;
+
+LONG CALLBACK SaveStep(int nPercent) {
+  t_pSave->pSet->WriteBehind();
+  return t_pSave->lpfnCallback ? t_pSave->lpfnCallback(nPercent) : 0;
+}
+
+class ScopedSave {
+ public:
+  ScopedSave(CMTempFileSet* pSet, AVISAVECALLBACK lpfnCallback) : m_Save{pSet, lpfnCallback}, m_pOuter(t_pSave) {
+    t_pSave = &m_Save;
+  }
+  ~ScopedSave() { t_pSave = m_pOuter; }
+  ScopedSave(const ScopedSave&) = delete;
+  ScopedSave& operator=(const ScopedSave&) = delete;
+
+ private:
+  SaveInProgress m_Save;
+  SaveInProgress* m_pOuter;
+};
+
+}  // namespace
+
 int CMClip::Save(LPCSTR lpszPath, AVISAVECALLBACK lpfnCallback) {
   if (!m_bOpen) return CLIPERR_NOTOPEN;
   const int nStreams = m_Streams.GetSize();
@@ -28,7 +59,10 @@ int CMClip::Save(LPCSTR lpszPath, AVISAVECALLBACK lpfnCallback) {
     nTaken++;
   }
   HRESULT hr = AVIERR_ERROR;
-  if (nTaken == nStreams) hr = AVISaveV(strTemp, nullptr, lpfnCallback, nStreams, streams.get(), options.get());
+  if (nTaken == nStreams) {
+    ScopedSave save(&set, lpfnCallback);
+    hr = AVISaveV(strTemp, nullptr, SaveStep, nStreams, streams.get(), options.get());
+  }
   for (int i = 0; i < nTaken; i++) AVIStreamRelease(streams[i]);
 
   if (hr == AVIERR_USERABORT) {

@@ -14,11 +14,12 @@
 
 namespace {
 
-constexpr int kSets = 100;                // the pairs of digits 00 to 99
-constexpr size_t kMaxPieceDigits = 9;     // a piece number stays within 32 bits
-constexpr size_t kMaxPieces = 999000000;  // so that the last new number has at most nine digits too
-constexpr int kDigits = 3;                // "%s%3.3d": wider numbers in full
-constexpr size_t kMaxStartDigits = 3;     // digits taken off the end of the target's name
+constexpr int kSets = 100;                  // the pairs of digits 00 to 99
+constexpr size_t kMaxPieceDigits = 9;       // a piece number stays within 32 bits
+constexpr size_t kMaxPieces = 999000000;    // so that the last new number has at most nine digits too
+constexpr int kDigits = 3;                  // "%s%3.3d": wider numbers in full
+constexpr size_t kMaxStartDigits = 3;       // digits taken off the end of the target's name
+constexpr off_t kWriteBehindRun = 1 << 20;  // the least WriteBehind hands to the disk at a time
 
 char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -106,6 +107,7 @@ CString CMTempFileSet::Begin(LPCSTR lpszTarget) {
     close(fd);
     m_strTempName = strName;
     m_nSet = nSet;
+    m_nWrittenBehind = 0;
     m_bActive = TRUE;
     return CString(strPath.c_str());
   }
@@ -122,6 +124,18 @@ std::vector<std::string> CMTempFileSet::FindPieces() const {
   std::vector<std::string> names;
   for (auto& [n, name] : found) names.push_back(std::move(name));
   return names;
+}
+
+void CMTempFileSet::WriteBehind() {
+  if (!m_bActive) return;
+  int fd = open(FolderPath(m_strTempName + m_strExt).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return;  // a handler that writes pieces may leave the first name unused
+  struct stat st {};
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size - m_nWrittenBehind >= kWriteBehindRun) {
+    if (sync_file_range(fd, m_nWrittenBehind, st.st_size - m_nWrittenBehind, SYNC_FILE_RANGE_WRITE) == 0)
+      m_nWrittenBehind = st.st_size;
+  }
+  close(fd);
 }
 
 BOOL CMTempFileSet::ReplaceTarget(const std::string& strTarget, const std::string& strTemp) {

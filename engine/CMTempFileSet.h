@@ -11,6 +11,8 @@
 // its rename.
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 #include <vector>
 
@@ -32,6 +34,9 @@ class CMTempFileSet : public CObject {
   BOOL Commit();
   // Removes every file of the set; FALSE when inactive or when none was found.
   BOOL Discard();
+  // Starts writing to the disk what the save has written to the temporary file since the last
+  // call, without waiting for it, so that the flush before the rename has little left to do.
+  void WriteBehind();
 
   // The path to open the saved clip from (the target, or the first numbered piece).
   const CString& GetFinalPath() const { return m_strFinalPath; }
@@ -54,5 +59,6 @@ class CMTempFileSet : public CObject {
   std::string m_strTempName;  // "~KVnn_000"
   CString m_strFinalPath;
   WORD m_bActive = FALSE;
-  int m_nSet = -1;  // the set's digits
+  int m_nSet = -1;             // the set's digits
+  off_t m_nWrittenBehind = 0;  // how much of the temporary file WriteBehind has handed to the disk
 };
