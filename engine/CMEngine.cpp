@@ -38,6 +38,11 @@ int CMEngine::Init(HINSTANCE hInstance, HWND hwndMain) {
     Exit();
     return CLIPERR_NOMEMORY;
   }
+  m_pFilterTool = ZUNOTOOL_NEW(hwndMain);
+  if (!m_pFilterTool) {
+    Exit();
+    return CLIPERR_NOMEMORY;
+  }
   if (HDC hdc = GetDC(hwndMain)) {
     if (GetDeviceCaps(hdc, RASTERCAPS) & RC_PALETTE) m_hPalette = CreateColorCubePalette(hdc);
     ReleaseDC(hwndMain, hdc);
@@ -55,6 +60,7 @@ int CMEngine::Exit() {
   m_pDrawBinder = nullptr;
   delete m_pEffectHost;
   m_pEffectHost = nullptr;
+  ZUNOTOOL_DELETE(m_pFilterTool);
   m_pFilterTool = nullptr;
   if (m_hPalette) DeleteObject(m_hPalette);
   m_hPalette = nullptr;

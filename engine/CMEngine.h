@@ -5,6 +5,7 @@
 
 #include "engine/CMAudioEffectHost.h"
 #include "engine/CMDrawBinder.h"
+#include "filterhost/zunot.h"
 #include "platform/gdi/gdi.h"
 #include "platform/kernel/windef.h"
 #include "platform/mfc/afx.h"
@@ -16,8 +17,8 @@ class CMEngine : public CObject {
   CMEngine(const CMEngine&) = delete;
   CMEngine& operator=(const CMEngine&) = delete;
 
-  // Starts AVIFile, the drawing binder and the effect host, and on a palette device makes the
-  // colour-cube palette. 0, or 3 (everything undone) when a step fails.
+  // Starts AVIFile, the drawing binder, the effect host and the filter host tool for the main
+  // window, and on a palette device makes the colour-cube palette. 0, or 3 (everything undone) when a step fails.
   int Init(HINSTANCE hInstance, HWND hwndMain);
   // Clears the AVI clipboard, ends AVIFile and deletes what Init made. 0.
   int Exit();
@@ -33,7 +34,7 @@ class CMEngine : public CObject {
   WORD m_bAVIStarted = FALSE;
   CMDrawBinder* m_pDrawBinder = nullptr;
   CMAudioEffectHost* m_pEffectHost = nullptr;
-  LPVOID m_pFilterTool = nullptr;
+  LPMPITOOL m_pFilterTool = nullptr;
   HPALETTE m_hPalette = nullptr;
   HWND m_hwndMain = nullptr;
 };

@@ -4,10 +4,13 @@
 
 #include "engine/CMEngine.h"
 #include "platform/kernel/memory.h"
+#include "platform/user/user.h"
+#include "streamhelp/muldiv.h"
 
 namespace {
 
 constexpr FOURCC kDibHandler = mmioFOURCC('D', 'I', 'B', ' ');
+constexpr char kProgressText[] = "Applying effect..";
 constexpr UINT kCreateMode = OF_CREATE | OF_READWRITE | OF_SHARE_EXCLUSIVE;
 
 struct FormatBlock {
@@ -16,6 +19,18 @@ struct FormatBlock {
 };
 
 }  // namespace
+
+CMFrameProcessor::ProgressSender::ProgressSender(HWND hwnd, DWORD dwNotify)
+    : m_hwnd(hwnd), m_nMessage(HIWORD(dwNotify)), m_wParam(LOWORD(dwNotify)) {
+  std::strncpy(m_Info.szText, kProgressText, sizeof(m_Info.szText) - 1);
+}
+
+void CMFrameProcessor::ProgressSender::Send(int nPercent, bool bAlways) {
+  if (!m_nMessage || (!bAlways && nPercent == m_nLastPercent)) return;
+  m_nLastPercent = nPercent;
+  m_Info.nPercent = static_cast<int16_t>(nPercent);
+  SendMessage(m_hwnd, m_nMessage, m_wParam, reinterpret_cast<LPARAM>(&m_Info));
+}
 
 DWORD CMFrameProcessor::ColorCount(const BITMAPINFOHEADER* lpbi) {
   if (lpbi->biClrUsed) return lpbi->biClrUsed;
@@ -154,9 +169,120 @@ int CMFrameProcessor::ConvertStream(PAVISTREAM* ppOut, PAVISTREAM pSource, PAVIS
   return OpenResultStream(strName, ppOut);
 }
 
-int CMFrameProcessor::ApplyPlugIn(PAVISTREAM* ppOut, PAVISTREAM /*pSource*/, UINT /*nCommand*/, DWORD /*dwNotify*/) {
+int CMFrameProcessor::RunPlugIn(LPCSTR lpszName, PAVISTREAM pSource, UINT nCommand, DWORD dwNotify) {
+  CMDrawBinder* pBinder = theEngine.GetDrawBinder();
+  LPMPITOOL pTool = theEngine.m_pFilterTool;
+  HWND hwndMain = theEngine.m_hwndMain;
+  if (!pBinder || !pTool || !IsWindow(hwndMain)) return kFailed;
+
+  ProgressSender progress(hwndMain, dwNotify);
+  progress.Send(0);
+
+  int result = kFailed;
+  PAVISTREAM pTemp = CreateDIBStreamFile(lpszName, pSource);
+  PGETFRAME pg = nullptr;
+  FormatBlock src, dst;
+  HGLOBAL hImage = nullptr;
+  LPVOID backBuffer = nullptr;
+  if (!pTemp) {
+    result = kNoTempFile;
+  } else {
+    LONG lSrc = 0, lDst = 0;
+    pg = AVIStreamGetFrameOpen(pSource, nullptr);
+    if (pg && (src.p = GetFrameFormat(pSource, &lSrc)) && (dst.p = GetFrameFormat(pTemp, &lDst)) &&
+        pBinder->ConvertDIB(dst.p, nullptr, src.p, nullptr) == DRAWERR_OK && dst.p->biSizeImage > 0) {
+      const bool b24 = dst.p->biBitCount == 24;
+      BITMAPINFOHEADER work = *dst.p;
+      work.biBitCount = 24;
+      work.biCompression = BI_RGB;
+      work.biClrUsed = 0;
+      work.biClrImportant = 0;
+      if ((b24 || (backBuffer = GlobalAllocPtr(GMEM_FIXED, dst.p->biSizeImage))) &&
+          pBinder->ConvertDIB(&work, nullptr, src.p, nullptr) == DRAWERR_OK && work.biSizeImage > 0 &&
+          (hImage = GlobalAlloc(GMEM_MOVEABLE, sizeof(work) + work.biSizeImage))) {
+        result = FilterFrames(pSource, pg, pTemp, nCommand, progress, *dst.p, work, hImage, backBuffer);
+      }
+    }
+  }
+  if (hImage) GlobalFree(hImage);
+  if (backBuffer) GlobalFreePtr(backBuffer);
+  if (pTemp) AVIStreamRelease(pTemp);
+  if (pg) AVIStreamGetFrameClose(pg);
+  ZUNOTOOL_FREEPLUGIN(pTool);
+  progress.Send(100, true);
+  return result;
+}
+
+int CMFrameProcessor::FilterFrames(PAVISTREAM pSource, PGETFRAME pg, PAVISTREAM pTemp, UINT nCommand,
+                                   ProgressSender& progress, const BITMAPINFOHEADER& dst, const BITMAPINFOHEADER& work,
+                                   HGLOBAL hImage, LPVOID backBuffer) {
+  CMDrawBinder* pBinder = theEngine.GetDrawBinder();
+  LPMPITOOL pTool = theEngine.m_pFilterTool;
+  const LONG start = AVIStreamStart(pSource), end = AVIStreamEnd(pSource);
+  const LONG length = AVIStreamLength(pSource);
+  const DWORD cbWork = work.biSizeImage;
+  auto* block = static_cast<LPBITMAPINFOHEADER>(GlobalLock(hImage));
+  if (!block) return kFailed;
+  *block = work;
+  GlobalUnlock(hImage);
+  LONG out = 0;
+  for (LONG i = start; i < end; ++i) {
+    if (progress.Cancelled()) return kCancelled;
+    auto* frame = static_cast<LPBITMAPINFOHEADER>(AVIStreamGetFrame(pg, i));
+    if (!frame) return kFailed;
+    LPVOID frameBits = reinterpret_cast<BYTE*>(frame) + frame->biSize + ColorCount(frame) * 4;
+    block = static_cast<LPBITMAPINFOHEADER>(GlobalLock(hImage));
+    if (!block) return kFailed;
+    BYTE* bits = reinterpret_cast<BYTE*>(block + 1);
+    const bool same24 = frame->biBitCount == 24 && frame->biCompression == BI_RGB && frame->biWidth == work.biWidth &&
+                        frame->biHeight == work.biHeight;
+    if (same24) {
+      std::memcpy(bits, frameBits, cbWork);
+    } else if (pBinder->ConvertDIB(block, bits, frame, frameBits) != DRAWERR_OK) {
+      GlobalUnlock(hImage);
+      return kFailed;
+    }
+    // The filter host works in red-green-blue byte order.
+    SwapRedBlue(bits, work.biWidth, work.biHeight);
+    GlobalUnlock(hImage);
+
+    if (!ZUNOTOOL_SETIMAGE(pTool, hImage)) return kFailed;
+    const int run = ZUNOTOOL_ONPLUGIN(pTool, nCommand, i == start);
+    if (run == ZUNOT_RUN_ABORTED || (run == ZUNOT_RUN_FAILED && i == start)) return kCancelled;
+    if (run == ZUNOT_RUN_FAILED) return kFailed;
+
+    block = static_cast<LPBITMAPINFOHEADER>(GlobalLock(hImage));
+    if (!block) return kFailed;
+    bits = reinterpret_cast<BYTE*>(block + 1);
+    SwapRedBlue(bits, work.biWidth, work.biHeight);
+    LPVOID written = bits;
+    DWORD cbWritten = cbWork;
+    if (backBuffer) {
+      BITMAPINFOHEADER back = dst;
+      if (pBinder->ConvertDIB(&back, backBuffer, block, bits) != DRAWERR_OK) {
+        GlobalUnlock(hImage);
+        return kFailed;
+      }
+      written = backBuffer;
+      cbWritten = dst.biSizeImage;
+    }
+    const HRESULT hr =
+        AVIStreamWrite(pTemp, out++, 1, written, static_cast<LONG>(cbWritten), AVIIF_KEYFRAME, nullptr, nullptr);
+    GlobalUnlock(hImage);
+    if (hr != AVIERR_OK) return kWriteFailed;
+    progress.Send(100 - MULDIV32(end - 1 - i, 100, length));
+  }
+  return kOk;
+}
+
+int CMFrameProcessor::ApplyPlugIn(PAVISTREAM* ppOut, PAVISTREAM pSource, UINT nCommand, DWORD dwNotify) {
   if (!ppOut) return kFailed;
   *ppOut = nullptr;
-  // Plug-in runs need the filter host tool, which the engine does not have yet.
-  return kFailed;
+  CMDrawBinder* pBinder = theEngine.GetDrawBinder();
+  if (!pSource || !pBinder) return kFailed;
+  CString strName;
+  if (!pBinder->MakeTempStreamName(strName)) return kNoTempFile;
+  int result = RunPlugIn(strName, pSource, nCommand, dwNotify);
+  if (result != kOk) return result;
+  return OpenResultStream(strName, ppOut);
 }

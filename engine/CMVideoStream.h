@@ -38,6 +38,18 @@ class CMVideoStream : public CMStream {
   // The number of cached thumbnails.
   int GetThumbnailCount() const { return static_cast<int>(m_Thumbnails.size()); }
 
+  // Video filter plug-ins, through the engine's filter host tool (CMVideoStreamPlugIn.cpp).
+  // Lists the plug-ins of a folder: non-zero when plug-in files were found, 0 without a tool.
+  static BOOL ScanPlugIns(LPCSTR lpszFolder);
+  // Appends one item per listed plug-in (ids from ID_PLUGIN_FIRST): 0, or 10 when none or no tool.
+  static int GetPlugInMenu(HMENU hMenu);
+  // Runs the plug-in of a menu command over a range (default: from 0 to the end). dwNotify: the
+  // progress message in its high word (0: none), its wParam in the low word. 5 when cancelled or
+  // failed, 7 without a temporary file, 8 when a frame cannot be written, 10 when the range or
+  // the paste fails; any failure leaves the stream as it was.
+  int ApplyPlugIn(UINT nCommand, DWORD dwNotify, const CMTimeValue* pStart = nullptr,
+                  const CMTimeValue* pLength = nullptr);
+
  private:
   int BuildThumbnails(HDC hdc, LPRECT lprcCell, HDRAWDIB hdd);
   int DrawThumbnails(HDC hdc, LPRECT lprc, HDRAWDIB hdd);

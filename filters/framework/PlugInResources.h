@@ -7,6 +7,7 @@
 
 #include "platform/kernel/resbuild.h"
 #include "platform/user/resdialog.h"
+#include "platform/user/resicon.h"
 
 namespace kv::filters {
 
@@ -20,27 +21,19 @@ inline void AddPlugInResources(kv::res::Builder& b, const char* menuName) {
   b.Add("PIMI", 1, pimi.Take());
 }
 
-// A 32 x 32 16-colour icon image (header, colour table, colour bits, mask): a framed square.
+// The icon: a 32 x 32 16-colour image, a black frame around a white and blue check.
 inline std::vector<uint8_t> FilterIcon() {
-  kv::res::Bytes icon;
-  icon.U32(40).I32(32).I32(64).U16(1).U16(4).U32(0).U32(512 + 128).U32(0).U32(0).U32(16).U32(0);
-  const uint32_t palette[16] = {0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080, 0x008080, 0xC0C0C0,
-                                0x808080, 0xFF0000, 0x00FF00, 0xFFFF00, 0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF};
-  for (uint32_t rgb : palette) icon.U8(rgb & 0xFF).U8((rgb >> 8) & 0xFF).U8(rgb >> 16).U8(0);
-  for (int y = 0; y < 32; ++y)
-    for (int x = 0; x < 32; x += 2) {
-      auto colour = [&](int px) -> uint8_t {
-        if (px < 2 || px > 29 || y < 2 || y > 29) return 0;  // black frame
-        return ((px / 4 + y / 4) & 1) ? 15 : 12;             // a white and blue check
-      };
-      icon.U8(static_cast<uint8_t>(colour(x) << 4 | colour(x + 1)));
-    }
-  for (int i = 0; i < 128; ++i) icon.U8(0);  // opaque everywhere
-  return icon.Take();
+  const std::vector<uint32_t> palette = {0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080,
+                                         0x008080, 0xC0C0C0, 0x808080, 0xFF0000, 0x00FF00, 0xFFFF00,
+                                         0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF};
+  return kv::res::IconImage(32, 32, 4, palette, [](int x, int y) {
+    if (x < 2 || x > 29 || y < 2 || y > 29) return 0;
+    return ((x / 4 + y / 4) & 1) ? 15 : 12;
+  });
 }
 
 inline void AddAboutBox(kv::res::Builder& b, const char* caption, const char* text) {
-  b.Add(RT_ICON, 101, FilterIcon());
+  kv::res::AddIcon(b, 101, FilterIcon());
   kv::res::Dialog d(0, 0, 160, 56, DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU);
   d.Caption(caption).Font(8, "MS Sans Serif");
   d.Icon(101, -1, 10, 10);

@@ -5,18 +5,7 @@
 #include "filters/fxluma/CBrightenFilter.h"
 
 CBrightenDlg::CBrightenDlg(CBrightenFilter* filter, HWND parent)
-    : CDialog(IDD_BRIGHTEN, parent ? CWnd::FromHandle(parent) : nullptr), m_pFilter(filter) {}
-
-BOOL CBrightenDlg::PlaceView(CPreviewWnd& view, int holder, UINT id) {
-  HWND h = ::GetDlgItem(m_hWnd, holder);
-  if (!h) return FALSE;
-  RECT r;
-  ::GetWindowRect(h, &r);
-  ::ScreenToClient(m_hWnd, reinterpret_cast<POINT*>(&r.left));
-  ::ScreenToClient(m_hWnd, reinterpret_cast<POINT*>(&r.right));
-  ::ShowWindow(h, SW_HIDE);
-  return view.Create(WS_CHILD | WS_VISIBLE | WS_BORDER, id, r, this);
-}
+    : CFilterPreviewDlg(filter, parent), m_pFilter(filter) {}
 
 BOOL CBrightenDlg::OnInitDialog() {
   CDialog::OnInitDialog();
@@ -26,16 +15,7 @@ BOOL CBrightenDlg::OnInitDialog() {
   ShowPercent();
   if (m_nChannel < 0 || m_nChannel > 3) m_nChannel = 0;
   ::CheckRadioButton(m_hWnd, IDC_CHANNEL_ALL, IDC_CHANNEL_BLUE, IDC_CHANNEL_ALL + m_nChannel);
-  PlaceView(m_wndImage, IDC_IMAGEHOLDER, IDC_IMAGEVIEW);
-  if (m_pFilter && m_pFilter->m_pImage) {
-    m_pFilter->m_pImage->SwapRedBlue();
-    m_wndImage.SetDib(m_pFilter->m_pImage.get());
-  }
-  PlaceView(m_wndResult, IDC_RESULTHOLDER, IDC_RESULTVIEW);
-  if (m_pFilter && m_pFilter->m_pPreview) m_wndResult.SetDib(m_pFilter->m_pPreview.get());
-  RECT view{0, 0, 0, 0};
-  if (m_wndResult.m_hWnd) ::GetClientRect(m_wndResult.m_hWnd, &view);
-  m_rcFrame = RECT{0, 0, view.right, view.bottom};
+  InitViews();
   return TRUE;
 }
 
@@ -72,28 +52,8 @@ void CBrightenDlg::OnScroll(UINT code, int pos) {
   ShowPercent();
 }
 
-void CBrightenDlg::UpdateResult(int x, int y) {
-  if (!m_pFilter || !m_wndResult.m_hWnd) return;
-  RECT view;
-  ::GetClientRect(m_wndResult.m_hWnd, &view);
-  if (!m_pFilter->UpdatePreview(m_nAmount, m_nChannel, x, y, view.right, view.bottom)) return;
-  ::InvalidateRect(m_wndResult.m_hWnd, nullptr, TRUE);
-  ::UpdateWindow(m_wndResult.m_hWnd);
-}
-
-void CBrightenDlg::OnPreview() {
-  UpdateResult(m_rcFrame.left, m_rcFrame.top);
-  if (!m_pFilter || !m_pFilter->m_pImage) return;
-  const int w = m_rcFrame.right - m_rcFrame.left;
-  const int h = m_rcFrame.bottom - m_rcFrame.top;
-  if (w < m_pFilter->m_pImage->Width() || h < m_pFilter->m_pImage->Height()) m_wndImage.MoveFrame(m_rcFrame);
-}
-
-// The views stop showing the images before the filter frees them.
-void CBrightenDlg::ReleaseImages() {
-  m_wndImage.SetDib(nullptr);
-  m_wndResult.SetDib(nullptr);
-  if (m_pFilter) m_pFilter->FreeImages();
+BOOL CBrightenDlg::ComputePreview(int x, int y, int viewWidth, int viewHeight) {
+  return m_pFilter->UpdatePreview(m_nAmount, m_nChannel, x, y, viewWidth, viewHeight);
 }
 
 void CBrightenDlg::OnOK() {
@@ -126,14 +86,8 @@ LRESULT CBrightenDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       }
       break;
     }
-    case WM_PREVIEWNOTIFY:
-      if (wParam == IDC_IMAGEVIEW && HIWORD(lParam) == PREVIEW_DRAGEND) {
-        m_rcFrame = m_wndImage.Frame();
-        UpdateResult(m_rcFrame.left, m_rcFrame.top);
-      }
-      return 0;
     default:
       break;
   }
-  return CDialog::WindowProc(message, wParam, lParam);
+  return CFilterPreviewDlg::WindowProc(message, wParam, lParam);
 }

@@ -3,15 +3,11 @@
 // pass.
 #pragma once
 
-#include <memory>
+#include "filters/framework/preview/CTwoPassFilter.h"
+#include "filters/fxluma/Brighten.h"
 
-#include "filters/framework/CPlugInFilter.h"
-#include "filters/framework/preview/CFilterDib.h"
-
-class CBrightenFilter : public CPlugInFilter {
+class CBrightenFilter : public CTwoPassFilter {
  public:
-  int OnParameters() override;
-  int OnContinue() override;
   void OnAbout() override;
   void LoadParameters(const void* block) override;
   void StoreParameters(void* block) const override;
@@ -19,18 +15,22 @@ class CBrightenFilter : public CPlugInFilter {
   // The result preview of amount and channel for the frame's top-left (x, y) and the result view's size; FALSE when
   // the preview image could not be made.
   BOOL UpdatePreview(int amount, int channel, int x, int y, int viewWidth, int viewHeight);
-  void FreeImages();
 
   int16_t m_nAmount = 10;
   int16_t m_nChannel = 0;
-  BOOL m_bCollecting = FALSE;
-  std::unique_ptr<CFilterDib> m_pImage;
-  std::unique_ptr<CFilterDib> m_pPreview;
   int16_t m_nLastAmount = -1;
   int16_t m_nLastChannel = -1;
   BOOL m_bRecompute = FALSE;
 
+ protected:
+  void FilterPixels(const BYTE* in, BYTE* out, int width, int planes) override;
+  int RunDialog() override;
+  bool PreviewStale() const override;
+  void PreviewPixels(const BYTE* src, BYTE* dst, int width) override;
+  void PreviewComputed() override;
+
  private:
-  void FilterBand();
-  int RunDialog();
+  // The settings the preview is asked for.
+  int16_t m_nPreviewAmount = 0;
+  int16_t m_nPreviewChannel = 0;
 };

@@ -3,31 +3,11 @@
 #include "filters/fxtint/CChangeColorFilter.h"
 
 CChangeColorDlg::CChangeColorDlg(CChangeColorFilter* filter, HWND parent)
-    : CDialog(IDD_CHANGECOLOR, parent ? CWnd::FromHandle(parent) : nullptr), m_pFilter(filter) {}
-
-BOOL CChangeColorDlg::PlaceView(CPreviewWnd& view, int holder, UINT id) {
-  HWND h = ::GetDlgItem(m_hWnd, holder);
-  if (!h) return FALSE;
-  RECT r;
-  ::GetWindowRect(h, &r);
-  ::ScreenToClient(m_hWnd, reinterpret_cast<POINT*>(&r.left));
-  ::ScreenToClient(m_hWnd, reinterpret_cast<POINT*>(&r.right));
-  ::ShowWindow(h, SW_HIDE);
-  return view.Create(WS_CHILD | WS_VISIBLE | WS_BORDER, id, r, this);
-}
+    : CFilterPreviewDlg(filter, parent), m_pFilter(filter) {}
 
 BOOL CChangeColorDlg::OnInitDialog() {
   CDialog::OnInitDialog();
-  PlaceView(m_wndImage, IDC_IMAGEHOLDER, IDC_IMAGEVIEW);
-  if (m_pFilter && m_pFilter->m_pImage) {
-    m_pFilter->m_pImage->SwapRedBlue();
-    m_wndImage.SetDib(m_pFilter->m_pImage.get());
-  }
-  PlaceView(m_wndResult, IDC_RESULTHOLDER, IDC_RESULTVIEW);
-  if (m_pFilter && m_pFilter->m_pPreview) m_wndResult.SetDib(m_pFilter->m_pPreview.get());
-  RECT view{0, 0, 0, 0};
-  if (m_wndResult.m_hWnd) ::GetClientRect(m_wndResult.m_hWnd, &view);
-  m_rcFrame = RECT{0, 0, view.right, view.bottom};
+  InitViews();
   for (int i = 0; i < 3; ++i) {
     m_swatch[i].SubclassDlgItem(IDC_SWATCH1 + i, this);
     m_swatch[i].SetColor(m_colors.original[i]);
@@ -70,34 +50,14 @@ void CChangeColorDlg::PickAt(POINT pt) {
   m_swatch[s].SetColor(c);
 }
 
-void CChangeColorDlg::UpdateResult(int x, int y) {
-  if (!m_pFilter || !m_wndResult.m_hWnd) return;
-  RECT view;
-  ::GetClientRect(m_wndResult.m_hWnd, &view);
-  if (!m_pFilter->UpdatePreview(m_colors, x, y, view.right, view.bottom)) return;
-  ::InvalidateRect(m_wndResult.m_hWnd, nullptr, TRUE);
-  ::UpdateWindow(m_wndResult.m_hWnd);
+BOOL CChangeColorDlg::ComputePreview(int x, int y, int viewWidth, int viewHeight) {
+  return m_pFilter->UpdatePreview(m_colors, x, y, viewWidth, viewHeight);
 }
 
-void CChangeColorDlg::OnPreview() {
-  UpdateResult(m_rcFrame.left, m_rcFrame.top);
-  if (m_pFilter && m_pFilter->m_pImage) {
-    const int w = m_rcFrame.right - m_rcFrame.left;
-    const int h = m_rcFrame.bottom - m_rcFrame.top;
-    if (w < m_pFilter->m_pImage->Width() || h < m_pFilter->m_pImage->Height()) m_wndImage.MoveFrame(m_rcFrame);
-  }
+void CChangeColorDlg::OnPreviewAndStopPicking() {
+  OnPreview();
   m_wndImage.SetPickCursor(nullptr);
   m_bPicking = FALSE;
-}
-
-void CChangeColorDlg::OnPreviewNotify(WPARAM id, LPARAM lParam) {
-  if (id != IDC_IMAGEVIEW) return;
-  if (HIWORD(lParam) == PREVIEW_BUTTONDOWN && m_bPicking) {
-    PickAt(m_wndImage.LastPoint());
-  } else if (HIWORD(lParam) == PREVIEW_DRAGEND) {
-    m_rcFrame = m_wndImage.Frame();
-    UpdateResult(m_rcFrame.left, m_rcFrame.top);
-  }
 }
 
 LRESULT CChangeColorDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -114,7 +74,7 @@ LRESULT CChangeColorDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) 
         return 0;
       }
       if (id == IDC_PREVIEW) {
-        OnPreview();
+        OnPreviewAndStopPicking();
         return 0;
       }
       break;
@@ -123,8 +83,8 @@ LRESULT CChangeColorDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) 
       if (wParam >= IDC_SWATCH1 && wParam < IDC_SWATCH1 + 3) OnSwatchClick(static_cast<int>(wParam));
       return 0;
     case WM_PREVIEWNOTIFY:
-      OnPreviewNotify(wParam, lParam);
-      return 0;
+      if (wParam == IDC_IMAGEVIEW && HIWORD(lParam) == PREVIEW_BUTTONDOWN && m_bPicking) PickAt(m_wndImage.LastPoint());
+      break;
     case WM_MEASUREITEM: {
       auto* item = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
       if (item && item->CtlID >= IDC_NEWCOLOR1 && item->CtlID < IDC_NEWCOLOR1 + 3) {
@@ -148,5 +108,5 @@ LRESULT CChangeColorDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) 
     default:
       break;
   }
-  return CDialog::WindowProc(message, wParam, lParam);
+  return CFilterPreviewDlg::WindowProc(message, wParam, lParam);
 }

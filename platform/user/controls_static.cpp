@@ -1,6 +1,8 @@
 // The static control: text (left, centred, right, simple, without word wrap), filled rectangles,
 // frames and icons; and DrawIcon. Statics are transparent to the mouse and never take the focus.
 #include "platform/user/controls_internal.h"
+#include "platform/user/hooks.h"
+#include "platform/user/icon_image.h"
 #include "platform/user/style_painter.h"
 
 namespace kv::user::controls {
@@ -125,6 +127,28 @@ void Glyph(HDC dc, int x, int y, const char* text, COLORREF color) {
   DeleteObject(font);
 }
 
+// A module's icon as its resource draws it: the colour where the mask is 0, the screen XOR the
+// colour where it is 1. False when the icon has no image to draw.
+bool DrawIconImage(HDC dc, int x, int y, HICON icon) {
+  kv::user::CursorSource source;
+  kv::user::IconBitmap image;
+  if (!kv::user::CursorSourceOf(icon, &source) || source.stockId ||
+      !kv::user::LoadIconBitmap(source.instance, source.name, !source.icon, &image))
+    return false;
+  for (int py = 0; py < image.height; ++py)
+    for (int px = 0; px < image.width; ++px) {
+      const size_t i = static_cast<size_t>(py) * image.width + px;
+      const COLORREF c = image.color[i];
+      if (!image.mask[i]) {
+        SetPixel(dc, x + px, y + py, c);
+      } else if (c) {
+        const COLORREF under = GetPixel(dc, x + px, y + py);
+        if (under != CLR_INVALID) SetPixel(dc, x + px, y + py, (under ^ c) & 0xFFFFFF);
+      }
+    }
+  return true;
+}
+
 }  // namespace
 
 LRESULT CALLBACK StaticWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -203,7 +227,8 @@ BOOL DrawIcon(HDC dc, int x, int y, HICON icon) {
       Disc(dc, x, y, RGB(255, 255, 255));
       Glyph(dc, x, y, "i", RGB(0, 0, 255));
       break;
-    default: {  // IDI_APPLICATION and a module's icons: a small window
+    default: {  // IDI_APPLICATION, and a module's icon without an image: a small window
+      if (DrawIconImage(dc, x, y, icon)) break;
       RECT r{x + 2, y + 4, x + kIconSize - 2, y + kIconSize - 4};
       FillRect(dc, &r, GetSysColorBrush(COLOR_WINDOW));
       kv::user::style::Frame(dc, r, COLOR_WINDOWFRAME);

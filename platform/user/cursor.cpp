@@ -81,6 +81,13 @@ int StockCursorId(HCURSOR hcur) {
   return o && !o->icon ? o->stockId : 0;
 }
 
+bool CursorSourceOf(HANDLE handle, CursorSource* out) {
+  CursorObject* o = K().table.Get(HandleToWord(handle));
+  if (!o) return false;
+  *out = CursorSource{o->icon, o->stockId, o->instance, o->name};
+  return true;
+}
+
 }  // namespace kv::user
 
 using namespace kv::user;

@@ -30,12 +30,17 @@ LRESULT SetCursorDefault(HWND hwnd, WPARAM wParam, LPARAM lParam) {
     if (!(w = Win(hwnd))) return FALSE;
   }
   switch (hit) {
-    case HTCLIENT:
-      if (w->cls && w->cls->hCursor) {
-        SetCursor(w->cls->hCursor);
+    case HTCLIENT: {
+      // The class cursor of the window under the mouse (wParam): a parent asked first keeps a
+      // child without one free to set its own.
+      Window* under = Win((HWND)wParam);
+      if (!under) under = w;
+      if (under->cls && under->cls->hCursor) {
+        SetCursor(under->cls->hCursor);
         return TRUE;
       }
       return FALSE;
+    }
     case HTERROR:
       if (mouseMsg == WM_LBUTTONDOWN || mouseMsg == WM_RBUTTONDOWN || mouseMsg == WM_MBUTTONDOWN) MessageBeep(0);
       SetCursor(StockCursor(IDC_ARROW));

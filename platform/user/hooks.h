@@ -102,6 +102,15 @@ HCURSOR CurrentCursor();
 bool CursorShown();
 // The stock cursor id (IDC_ARROW's number ...) of a cursor handle, 0 for others.
 int StockCursorId(HCURSOR hcur);
+// Where a cursor or icon handle comes from: a stock id, or a module and its resource name ("#n" for
+// numbers). False for a handle that is no cursor or icon.
+struct CursorSource {
+  bool icon = false;
+  int stockId = 0;
+  HINSTANCE instance = nullptr;
+  std::string name;
+};
+bool CursorSourceOf(HANDLE handle, CursorSource* out);
 
 // The caret as it is now (tests): owner, rectangle in client coordinates, visible and drawn.
 struct CaretInfo {

@@ -1,25 +1,18 @@
 #include "filters/framework/PlugInResources.h"
+#include "filters/framework/preview/SettingsDialogTemplate.h"
 #include "filters/fxluma/CBrightenDlg.h"
-#include "platform/user/resdialog.h"
 
 KV_RESOURCES(fxluma) {
   kv::filters::AddPlugInResources(b, "Brighten");
   kv::filters::AddAboutBox(b, "About Brighten", "Brighten- Version 1.0");
-  kv::res::Dialog d(0, 0, 256, 201, WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME);
-  d.Caption("Effect Settings - Brighten");
-  d.DefPushButton("Apply", IDOK, 200, 8, 48, 14);
-  d.PushButton("Cancel", IDCANCEL, 200, 26, 48, 14);
-  d.GroupBox("Preview", -1, 6, 4, 186, 110);
-  d.LText("", IDC_IMAGEHOLDER, 12, 14, 104, 94);
-  d.LText("", IDC_RESULTHOLDER, 130, 14, 45, 35);
-  d.GroupBox("Settings", -1, 6, 118, 244, 78);
+  kv::res::Dialog d = kv::filters::SettingsDialogTemplate("Effect Settings - Brighten", IDC_PREVIEW);
   d.LText("Brightness:", -1, 12, 130, 40, 8);
   d.LText("dark", -1, 56, 130, 20, 8);
   d.ScrollBar(IDC_AMOUNT, 56, 140, 120, 10);
   d.LText("bright", -1, 152, 130, 24, 8);
   d.RText("", IDC_PERCENT, 180, 140, 20, 8);
   d.LText("%", -1, 202, 140, 8, 8);
-  d.PushButton("Preview", IDC_PREVIEW, 200, 44, 48, 14);
+  d.Control("STATIC", "", -1, 12, 156, 232, 1, WS_VISIBLE | SS_GRAYFRAME);  // the etched line
   d.LText("Channel:", -1, 12, 164, 32, 8);
   d.AutoRadioButton("all", IDC_CHANNEL_ALL, 48, 164, 30, 10, WS_GROUP);
   d.AutoRadioButton("red", IDC_CHANNEL_ALL + 1, 82, 164, 30, 10);

@@ -1,19 +1,30 @@
 #include "filters/framework/PlugInResources.h"
+#include "filters/framework/preview/SettingsDialogTemplate.h"
 #include "filters/fxtint/CChangeColorDlg.h"
-#include "platform/user/resdialog.h"
+#include "platform/user/resicon.h"
+
+namespace {
+
+// The pick cursor: a cross hair with an open centre, black edged in white; the hot spot is its
+// centre (15, 15).
+int PickCursorPixel(int x, int y) {
+  const int dx = x - 15, dy = y - 15;
+  const bool onX = dy == 0 && dx >= -11 && dx <= 11 && (dx < -2 || dx > 2);
+  const bool onY = dx == 0 && dy >= -11 && dy <= 11 && (dy < -2 || dy > 2);
+  if (onX || onY) return 0;  // black
+  const bool nearX = dy >= -1 && dy <= 1 && dx >= -12 && dx <= 12 && (dx < -1 || dx > 1);
+  const bool nearY = dx >= -1 && dx <= 1 && dy >= -12 && dy <= 12 && (dy < -1 || dy > 1);
+  if (nearX || nearY) return 1;  // white edge
+  return kv::res::kIconClear;
+}
+
+}  // namespace
 
 KV_RESOURCES(fxtint) {
   kv::filters::AddPlugInResources(b, "Color...");
   kv::filters::AddAboutBox(b, "About Change Color", "Change Color- Version 1.0");
-  kv::res::Dialog d(0, 0, 256, 201, WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME);
-  d.Caption("Effect Settings - Change Color");
-  d.DefPushButton("Apply", IDOK, 200, 8, 48, 14);
-  d.PushButton("Cancel", IDCANCEL, 200, 26, 48, 14);
-  d.GroupBox("Preview", -1, 6, 4, 186, 110);
-  d.LText("", IDC_IMAGEHOLDER, 12, 14, 104, 94);
-  d.LText("", IDC_RESULTHOLDER, 130, 14, 45, 35);
-  d.GroupBox("Settings", -1, 6, 118, 244, 78);
-  d.PushButton("Preview", IDC_PREVIEW, 200, 44, 48, 14);
+  kv::res::AddCursor(b, IDC_PICKCURSOR, 15, 15, kv::res::IconImage(32, 32, 1, {0x000000, 0xFFFFFF}, PickCursorPixel));
+  kv::res::Dialog d = kv::filters::SettingsDialogTemplate("Effect Settings - Change Color", IDC_PREVIEW);
   d.PushButton("Pick Color", IDC_PICKCOLOR, 200, 62, 48, 14);
   d.LText("Original Color:", -1, 12, 130, 60, 8);
   d.LText("New Color:", -1, 12, 160, 60, 8);

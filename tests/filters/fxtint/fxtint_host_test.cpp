@@ -2,79 +2,20 @@
 // by a modal script.
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstring>
-#include <string>
+#include <utility>
 #include <vector>
 
-#include "filterhost/zunot.h"
 #include "platform/gdi/gdi.h"
-#include "platform/kernel/dib.h"
-#include "platform/kernel/memory.h"
-#include "platform/testsupport/dialog_seam.h"
 #include "platform/testsupport/input_seam.h"
-#include "platform/testsupport/module_seam.h"
-#include "platform/testsupport/msgbox_seam.h"
-#include "platform/testsupport/user_seam.h"
+#include "tests/filters/filter_host_fixture.h"
 
 namespace {
 
-constexpr int kW = 4, kH = 3;
+using namespace filtertest;
+
 constexpr const char* kCaption = "Effect Settings - Change Color";
 
-struct Rgb {
-  uint8_t r, g, b;
-  bool operator==(const Rgb&) const = default;
-};
-
-// Image pixel (x, y), top row first: values that reach both ends under +-.
-Rgb Source(int x, int y) {
-  static const Rgb kPixels[kH][kW] = {{{0, 0, 0}, {255, 255, 255}, {250, 5, 128}, {1, 254, 100}},
-                                      {{10, 20, 30}, {245, 246, 247}, {128, 128, 128}, {3, 2, 1}},
-                                      {{200, 100, 50}, {50, 100, 200}, {255, 0, 255}, {0, 255, 0}}};
-  return kPixels[y][x];
-}
-
-int Stride() { return (kW * 24 + 31) / 32 * 4; }
-
-// The DIB as the program hands it to the host: red, green and blue in bytes 0, 1 and 2.
-HGLOBAL MakeDib() {
-  HGLOBAL h = GlobalAlloc(GHND, sizeof(BITMAPINFOHEADER) + Stride() * kH);
-  auto* bih = static_cast<BITMAPINFOHEADER*>(GlobalLock(h));
-  bih->biSize = sizeof(BITMAPINFOHEADER);
-  bih->biWidth = kW;
-  bih->biHeight = kH;
-  bih->biPlanes = 1;
-  bih->biBitCount = 24;
-  bih->biSizeImage = Stride() * kH;
-  auto* bits = reinterpret_cast<uint8_t*>(bih + 1);
-  for (int y = 0; y < kH; ++y)
-    for (int x = 0; x < kW; ++x) {
-      uint8_t* p = bits + (kH - 1 - y) * Stride() + x * 3;
-      const Rgb s = Source(x, y);
-      p[0] = s.r, p[1] = s.g, p[2] = s.b;
-    }
-  GlobalUnlock(h);
-  return h;
-}
-
-Rgb Pixel(HGLOBAL h, int x, int y) {
-  auto* bih = static_cast<BITMAPINFOHEADER*>(GlobalLock(h));
-  const uint8_t* p = reinterpret_cast<uint8_t*>(bih + 1) + (kH - 1 - y) * Stride() + x * 3;
-  const Rgb v{p[0], p[1], p[2]};
-  GlobalUnlock(h);
-  return v;
-}
-
-WPARAM CtlWord(HWND h) { return static_cast<WORD>(reinterpret_cast<uintptr_t>(h)); }
-
-bool IsTintDialog(HWND dlg) {
-  char text[64] = {};
-  GetWindowText(dlg, text, sizeof text);
-  return std::string(text) == kCaption;
-}
-
-void Command(HWND dlg, int id) { SendMessage(dlg, WM_COMMAND, id, MAKELONG(CtlWord(GetDlgItem(dlg, id)), BN_CLICKED)); }
+bool IsTintDialog(HWND dlg) { return HasCaption(dlg, kCaption); }
 
 void SelectNewColor(HWND dlg, int list, int index) {
   HWND box = GetDlgItem(dlg, list);
@@ -82,29 +23,9 @@ void SelectNewColor(HWND dlg, int list, int index) {
   SendMessage(dlg, WM_COMMAND, list, MAKELONG(CtlWord(box), CBN_SELCHANGE));
 }
 
-class FxtintHostTest : public ::testing::Test {
+class FxtintHostTest : public FilterHostTest {
  protected:
-  FxtintHostTest() {
-    boxes_.AnswerOthers(IDOK);
-    host_ = CreateWindow("STATIC", "host", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
-    tool_ = ZUNOTOOL_NEW(host_);
-    dib_ = MakeDib();
-    const std::string dir = kv::test::RealProgramDirectory();
-    if (tool_ && ZUNOTOOL_SCANPLUGIN(tool_, dir.c_str(), "*.eff", "_8BFM")) {
-      char path[4096];
-      for (UINT id = ID_PLUGIN_FIRST; id < ID_PLUGIN_LIMIT && !id_; ++id)
-        if (ZUNOTOOL_GETPLUGINMODULEBYMENUID(tool_, id, path) && std::string(path).ends_with("/fxtint.eff")) id_ = id;
-    }
-  }
-  ~FxtintHostTest() override {
-    if (tool_) ZUNOTOOL_DELETE(tool_);
-    GlobalFree(dib_);
-  }
-
-  int Run(bool dialog) {
-    if (!id_ || !ZUNOTOOL_SETIMAGE(tool_, dib_)) return -1;
-    return ZUNOTOOL_ONPLUGIN(tool_, id_, dialog ? TRUE : FALSE);
-  }
+  FxtintHostTest() : FilterHostTest("fxtint.eff") {}
 
   // Every pixel as the source, except those given.
   void ExpectImage(const std::vector<std::pair<POINT, Rgb>>& changed) {
@@ -116,13 +37,6 @@ class FxtintHostTest : public ::testing::Test {
         EXPECT_EQ(Pixel(dib_, x, y), want) << "pixel " << x << "," << y;
       }
   }
-
-  kv::test::ScopedWindowManager wm_;
-  kv::test::MessageBoxScript boxes_;
-  HWND host_ = nullptr;
-  LPMPITOOL tool_ = nullptr;
-  HGLOBAL dib_ = nullptr;
-  UINT id_ = 0;
 };
 
 TEST_F(FxtintHostTest, TheDefaultPairsChangeNothing) {
@@ -194,8 +108,7 @@ TEST_F(FxtintHostTest, PickedColoursReplacedAndPreviewMatchesTheRun) {
       const Rgb p = Pixel(dib_, x, y);
       EXPECT_EQ(preview[y * kW + x], RGB(p.r, p.g, p.b)) << x << "," << y;
     }
-  GlobalFree(dib_);
-  dib_ = MakeDib();
+  ResetImage();
   EXPECT_EQ(Run(false), ZUNOT_RUN_DONE);
   ExpectImage({{POINT{2, 0}, Rgb{255, 255, 255}}});
 }
@@ -210,6 +123,52 @@ TEST_F(FxtintHostTest, CancelFailsAndLeavesTheImage) {
   EXPECT_NE(Run(true), ZUNOT_RUN_DONE);
   EXPECT_TRUE(script.Done());
   ExpectImage({});
+}
+
+TEST_F(FxtintHostTest, TheDialogShowsTheLibraryIcon) { ExpectDialogIcon(kCaption, "fxtint.eff"); }
+
+// Over the image view the arrow shows until picking starts; then the library's pick cursor 104 is
+// in force, through moves and the press that picks, until Preview ends picking.
+TEST_F(FxtintHostTest, ThePickCursorIsInForceWhilePicking) {
+  struct Seen {
+    const char* when;
+    HCURSOR cursor;
+  };
+  std::vector<Seen> seen;
+  HCURSOR pick = nullptr;
+  kv::test::ModalScript script({[&](HWND dlg) {
+    if (!IsTintDialog(dlg)) return false;
+    HWND image = GetDlgItem(dlg, 1100);
+    HINSTANCE inst = GetModuleHandle("fxtint.eff");
+    pick = LoadCursor(inst, MAKEINTRESOURCE(104));
+    const auto source = kv::test::CursorResourceOf(pick);
+    EXPECT_TRUE(source && !source->icon && source->instance == inst && source->name == "#104");
+    const auto picture = kv::test::CursorImageOf(pick);
+    EXPECT_TRUE(picture && picture->hotSpot.x == 15 && picture->hotSpot.y == 15);
+    auto moveTo = [&](int x, int y, const char* when) {
+      kv::test::MouseMove(kv::test::ScreenPoint(image, x, y));
+      kv::test::PumpMessages();
+      seen.push_back({when, GetCursor()});
+    };
+    moveTo(1, 1, "before picking");
+    Command(dlg, 1003);
+    moveTo(2, 1, "picking");
+    kv::test::Click(kv::test::ScreenPoint(image, 2, 1));
+    kv::test::PumpMessages();
+    seen.push_back({"after the pick", GetCursor()});
+    moveTo(3, 2, "still picking");
+    Command(dlg, 1002);
+    moveTo(1, 2, "after Preview");
+    Command(dlg, IDCANCEL);
+    return true;
+  }});
+  Run(true);
+  ASSERT_TRUE(script.Done());
+  ASSERT_TRUE(pick);
+  const HCURSOR arrow = LoadCursor(nullptr, IDC_ARROW);
+  const HCURSOR want[] = {arrow, pick, pick, pick, arrow};
+  ASSERT_EQ(seen.size(), std::size(want));
+  for (size_t i = 0; i < seen.size(); ++i) EXPECT_EQ(seen[i].cursor, want[i]) << seen[i].when;
 }
 
 }  // namespace
