@@ -3,7 +3,6 @@
 #include "streamhelp/askdlg.h"
 #include "streamhelp/dlgcommon.h"
 #include "streamhelp/dlgtext.h"
-#include "streamhelp/sndweave.h"
 
 namespace {
 
@@ -19,9 +18,8 @@ Duration duration;
 
 LONG ASKDURATION(HWND owner, LPCSTR title, LONG* milliseconds, int16_t* ok) {
   duration = Duration{*milliseconds, owner};
-  const int end = DialogBoxParam(Instance(), "DURATION", owner, DURATIONDLGPROC, reinterpret_cast<LPARAM>(title));
-  *ok = static_cast<int16_t>(end);
-  if (end) *milliseconds = duration.milliseconds;
+  if (RunDialog("DURATION", owner, DURATIONDLGPROC, reinterpret_cast<LPARAM>(title), ok))
+    *milliseconds = duration.milliseconds;
   return EFFERR_OK;
 }
 

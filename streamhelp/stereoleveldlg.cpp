@@ -4,7 +4,6 @@
 #include "streamhelp/askdlg.h"
 #include "streamhelp/dlgcommon.h"
 #include "streamhelp/dlgtext.h"
-#include "streamhelp/sndweave.h"
 
 namespace {
 
@@ -27,16 +26,11 @@ void followEdit(HWND dlg, int edit, UINT setMessage, int otherEdit, UINT otherGe
 }  // namespace
 
 LONG ASKSTEREOLEVEL(HWND owner, LPCSTR title, double* left, double* right, double min, double max, int16_t* ok) {
-  SliderLibrary glidebar;
-  if (!glidebar.Loaded()) return EFFERR_NOSLIDER;
   level = StereoLevel{*left, *right, min, max, owner};
-  const int end = DialogBoxParam(Instance(), "STEREOLEVEL", owner, STEREOLEVELDLGPROC, reinterpret_cast<LPARAM>(title));
-  *ok = static_cast<int16_t>(end);
-  if (end) {
+  return AskWithSliders("STEREOLEVEL", owner, STEREOLEVELDLGPROC, reinterpret_cast<LPARAM>(title), ok, [&] {
     *left = level.left;
     *right = level.right;
-  }
-  return EFFERR_OK;
+  });
 }
 
 BOOL STEREOLEVELDLGPROC(HWND dlg, UINT message, WPARAM wParam, LPARAM lParam) {
