@@ -18,27 +18,19 @@ constexpr double kLeastDelay = 0.05;
 }  // namespace
 
 LONG ASKDELAYINFO(HWND hwndOwner, LPDELAYPARAMS record, int16_t* ok) {
-  params = record;
-  owner = hwndOwner;
-  const LONG result = AskWithSliders("DELAY", hwndOwner, DELAYDLGPROC, reinterpret_cast<LPARAM>(record), ok, [] {});
-  params = nullptr;
-  return result;
+  return AskOnRecord("DELAY", hwndOwner, DELAYDLGPROC, record, ok, params, owner);
 }
 
 BOOL DELAYDLGPROC(HWND dlg, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (CloseOrCancel(dlg, message, wParam)) return TRUE;
   switch (message) {
     case WM_INITDIALOG:
       notify = false;
       StartDialog(dlg, owner, nullptr);
-      ShowRange(dlg, IDC_TOP, IDC_BOTTOM, 0.0, 1.0);
-      ShowRange(dlg, IDC_TOP2, IDC_BOTTOM2, 0.0, 1.0);
-      InitLevel(dlg, IDC_DELAYSLIDER, IDC_DELAYEDIT, 0.25, 0.0, 1.0);
-      InitLevel(dlg, IDC_MIXSLIDER, IDC_MIXEDIT, 0.50, 0.0, 1.0);
+      InitLabelledLevel(dlg, IDC_DELAYSLIDER, IDC_DELAYEDIT, IDC_TOP, IDC_BOTTOM, 0.25, 0.0, 1.0);
+      InitLabelledLevel(dlg, IDC_MIXSLIDER, IDC_MIXEDIT, IDC_TOP2, IDC_BOTTOM2, 0.50, 0.0, 1.0);
       OfferChannels(dlg, params->fLeft != 0);
       notify = true;
-      return TRUE;
-    case WM_CLOSE:
-      CloseAsCancel(dlg);
       return TRUE;
     case WM_COMMAND:
       switch (wParam) {
@@ -47,9 +39,6 @@ BOOL DELAYDLGPROC(HWND dlg, UINT message, WPARAM wParam, LPARAM lParam) {
           params->dMix = ReadLevel(dlg, IDC_MIXEDIT);
           TakeOfferedChannels(dlg, &params->fLeft, &params->fRight);
           EndDialog(dlg, 1);
-          return TRUE;
-        case IDCANCEL:
-          EndDialog(dlg, 0);
           return TRUE;
         default: {
           const int id = static_cast<int>(wParam);

@@ -29,7 +29,17 @@ void StartDialog(HWND dlg, HWND owner, LPCSTR title) {
   if (title) SetWindowText(dlg, title);
 }
 
-void CloseAsCancel(HWND dlg) { PostMessage(dlg, WM_COMMAND, IDCANCEL, 0); }
+bool CloseOrCancel(HWND dlg, UINT message, WPARAM wParam) {
+  if (message == WM_CLOSE) {
+    PostMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+    return true;
+  }
+  if (message == WM_COMMAND && wParam == IDCANCEL) {
+    EndDialog(dlg, 0);
+    return true;
+  }
+  return false;
+}
 
 void ShowRange(HWND dlg, int top, int bottom, double minimum, double maximum) {
   SetDlgItemText(dlg, top, FormatLevel(maximum).c_str());
@@ -93,9 +103,14 @@ bool LevelCommand(HWND dlg, int id, LPARAM lParam, bool& notify, int slider, int
   return false;
 }
 
+void InitLabelledLevel(HWND dlg, int slider, int edit, int top, int bottom, double value, double minimum,
+                       double maximum) {
+  ShowRange(dlg, top, bottom, minimum, maximum);
+  InitLevel(dlg, slider, edit, value, minimum, maximum);
+}
+
 void InitSingleLevel(HWND dlg, double value, double minimum, double maximum) {
-  ShowRange(dlg, IDC_TOP, IDC_BOTTOM, minimum, maximum);
-  InitLevel(dlg, IDC_SLIDER, IDC_LEVEL, value, minimum, maximum);
+  InitLabelledLevel(dlg, IDC_SLIDER, IDC_LEVEL, IDC_TOP, IDC_BOTTOM, value, minimum, maximum);
 }
 
 bool SingleLevelCommand(HWND dlg, WPARAM id, LPARAM lParam, bool& notify, double minimum, double maximum) {
@@ -104,6 +119,7 @@ bool SingleLevelCommand(HWND dlg, WPARAM id, LPARAM lParam, bool& notify, double
 
 BOOL SingleLevelProc(HWND dlg, UINT message, WPARAM wParam, LPARAM lParam, SingleLevel& level, void (*init)(HWND),
                      void (*store)(HWND)) {
+  if (CloseOrCancel(dlg, message, wParam)) return TRUE;
   switch (message) {
     case WM_INITDIALOG:
       level.notify = false;
@@ -112,18 +128,12 @@ BOOL SingleLevelProc(HWND dlg, UINT message, WPARAM wParam, LPARAM lParam, Singl
       InitSingleLevel(dlg, level.value, level.minimum, level.maximum);
       level.notify = true;
       return TRUE;
-    case WM_CLOSE:
-      CloseAsCancel(dlg);
-      return TRUE;
     case WM_COMMAND:
       switch (wParam) {
         case IDOK:
           level.value = ReadLevel(dlg, IDC_LEVEL);
           if (store) store(dlg);
           EndDialog(dlg, 1);
-          return TRUE;
-        case IDCANCEL:
-          EndDialog(dlg, 0);
           return TRUE;
         default:
           return SingleLevelCommand(dlg, wParam, lParam, level.notify, level.minimum, level.maximum);

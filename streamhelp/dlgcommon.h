@@ -53,15 +53,31 @@ LONG AskWithSliders(LPCSTR templateName, HWND owner, DLGPROC proc, LPARAM param,
   return EFFERR_OK;
 }
 
+// An ASK function of the reverb and delay dialogs, which change the caller's record in place: the
+// record and the owner kept in `held` and `heldOwner` for the dialog procedure while it runs.
+template <class Record>
+LONG AskOnRecord(LPCSTR templateName, HWND owner, DLGPROC proc, Record* record, int16_t* ok, Record*& held,
+                 HWND& heldOwner) {
+  held = record;
+  heldOwner = owner;
+  const LONG result = AskWithSliders(templateName, owner, proc, reinterpret_cast<LPARAM>(record), ok, [] {});
+  held = nullptr;
+  return result;
+}
+
 // WM_INITDIALOG's common part: the dialog centred over `owner` and, with a title, captioned.
 void StartDialog(HWND dlg, HWND owner, LPCSTR title);
-// WM_CLOSE: a Cancel posted to the dialog itself.
-void CloseAsCancel(HWND dlg);
+// What every dialog does alike: WM_CLOSE posts a Cancel to the dialog itself, and Cancel ends it
+// with 0. True when the message was one of them.
+bool CloseOrCancel(HWND dlg, UINT message, WPARAM wParam);
 // The notification code of a WM_COMMAND.
 inline WORD CommandCode(LPARAM lParam) { return HIWORD(lParam); }
 
 // A level's edit and slider shown at `value`, the slider's range set.
 void InitLevel(HWND dlg, int slider, int edit, double value, double minimum, double maximum);
+// The same with the range labels `top` (the maximum) and `bottom` (the minimum).
+void InitLabelledLevel(HWND dlg, int slider, int edit, int top, int bottom, double value, double minimum,
+                       double maximum);
 // A WM_COMMAND of a level's slider or its edit, handled while `notify` is set: the slider's
 // position shown in the edit, or the edit's number clamped and the slider moved there. False
 // when the command is another control's.

@@ -24,12 +24,10 @@ LONG ASKDURATION(HWND owner, LPCSTR title, LONG* milliseconds, int16_t* ok) {
 }
 
 BOOL DURATIONDLGPROC(HWND dlg, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (CloseOrCancel(dlg, message, wParam)) return TRUE;
   switch (message) {
     case WM_INITDIALOG:
       StartDialog(dlg, duration.owner, reinterpret_cast<LPCSTR>(lParam));
-      return TRUE;
-    case WM_CLOSE:
-      CloseAsCancel(dlg);
       return TRUE;
     case WM_COMMAND:
       switch (wParam) {
@@ -40,9 +38,6 @@ BOOL DURATIONDLGPROC(HWND dlg, UINT message, WPARAM wParam, LPARAM lParam) {
           EndDialog(dlg, 1);
           return TRUE;
         }
-        case IDCANCEL:
-          EndDialog(dlg, 0);
-          return TRUE;
       }
   }
   return FALSE;

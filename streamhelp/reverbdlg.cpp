@@ -52,22 +52,16 @@ int askAReverbInfo(HWND owner) {
 }  // namespace
 
 LONG ASKREVERBINFO(HWND owner, LPREVERBPARAMS record, int16_t* ok) {
-  params = record;
-  reverbOwner = owner;
-  const LONG result = AskWithSliders("REVERB", owner, REVERBDLGPROC, reinterpret_cast<LPARAM>(record), ok, [] {});
-  params = nullptr;
-  return result;
+  return AskOnRecord("REVERB", owner, REVERBDLGPROC, record, ok, params, reverbOwner);
 }
 
 BOOL REVERBDLGPROC(HWND dlg, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (CloseOrCancel(dlg, message, wParam)) return TRUE;
   switch (message) {
     case WM_INITDIALOG:
       StartDialog(dlg, reverbOwner, nullptr);
       CheckRadioButton(dlg, IDC_CANYON, IDC_CUSTOM, IDC_CONCERTHALL);
       OfferChannels(dlg, params->fLeft != 0);
-      return TRUE;
-    case WM_CLOSE:
-      CloseAsCancel(dlg);
       return TRUE;
     case WM_COMMAND:
       switch (wParam) {
@@ -91,36 +85,26 @@ BOOL REVERBDLGPROC(HWND dlg, UINT message, WPARAM wParam, LPARAM lParam) {
           EndDialog(dlg, 1);
           return TRUE;
         }
-        case IDCANCEL:
-          EndDialog(dlg, 0);
-          return TRUE;
       }
   }
   return FALSE;
 }
 
 BOOL AREVERBDLGPROC(HWND dlg, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (CloseOrCancel(dlg, message, wParam)) return TRUE;
   switch (message) {
     case WM_INITDIALOG:
       notify = false;
       StartDialog(dlg, reverbOwner, nullptr);
-      ShowRange(dlg, IDC_TOP, IDC_BOTTOM, kLeastDelay, 1.0);
-      ShowRange(dlg, IDC_TOP2, IDC_BOTTOM2, 0.0, 1.0);
-      InitLevel(dlg, IDC_AREVERBDELAY, IDC_AREVERBDELAYEDIT, 0.25, kLeastDelay, 1.0);
-      InitLevel(dlg, IDC_AREVERBMIX, IDC_AREVERBMIXEDIT, 0.50, 0.0, 1.0);
+      InitLabelledLevel(dlg, IDC_AREVERBDELAY, IDC_AREVERBDELAYEDIT, IDC_TOP, IDC_BOTTOM, 0.25, kLeastDelay, 1.0);
+      InitLabelledLevel(dlg, IDC_AREVERBMIX, IDC_AREVERBMIXEDIT, IDC_TOP2, IDC_BOTTOM2, 0.50, 0.0, 1.0);
       notify = true;
-      return TRUE;
-    case WM_CLOSE:
-      CloseAsCancel(dlg);
       return TRUE;
     case WM_COMMAND:
       switch (wParam) {
         case IDOK:
           customSetting(ReadLevel(dlg, IDC_AREVERBDELAYEDIT), ReadLevel(dlg, IDC_AREVERBMIXEDIT), *params);
           EndDialog(dlg, 1);
-          return TRUE;
-        case IDCANCEL:
-          EndDialog(dlg, 0);
           return TRUE;
         default: {
           const int id = static_cast<int>(wParam);

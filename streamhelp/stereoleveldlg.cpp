@@ -34,6 +34,7 @@ LONG ASKSTEREOLEVEL(HWND owner, LPCSTR title, double* left, double* right, doubl
 }
 
 BOOL STEREOLEVELDLGPROC(HWND dlg, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (CloseOrCancel(dlg, message, wParam)) return TRUE;
   switch (message) {
     case WM_INITDIALOG: {
       notify = false;
@@ -51,18 +52,12 @@ BOOL STEREOLEVELDLGPROC(HWND dlg, UINT message, WPARAM wParam, LPARAM lParam) {
       notify = true;
       return TRUE;
     }
-    case WM_CLOSE:
-      CloseAsCancel(dlg);
-      return TRUE;
     case WM_COMMAND:
       switch (wParam) {
         case IDOK:
           level.left = ReadLevel(dlg, IDC_LEVELLEFT);
           level.right = ReadLevel(dlg, IDC_LEVELRIGHT);
           EndDialog(dlg, 1);
-          return TRUE;
-        case IDCANCEL:
-          EndDialog(dlg, 0);
           return TRUE;
         case IDC_SLIDER:
           if (notify) {

@@ -16,14 +16,11 @@ constexpr int kEditOffset = IDC_INGAINEDIT0 - IDC_INGAIN0;  // a gain's edit is 
 }  // namespace
 
 LONG ASKUREVERBINFO(HWND hwndOwner, LPREVERBPARAMS record, int16_t* ok) {
-  params = record;
-  owner = hwndOwner;
-  const LONG result = AskWithSliders("UREVERB", hwndOwner, UREVERBDLGPROC, reinterpret_cast<LPARAM>(record), ok, [] {});
-  params = nullptr;
-  return result;
+  return AskOnRecord("UREVERB", hwndOwner, UREVERBDLGPROC, record, ok, params, owner);
 }
 
 BOOL UREVERBDLGPROC(HWND dlg, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (CloseOrCancel(dlg, message, wParam)) return TRUE;
   switch (message) {
     case WM_INITDIALOG:
       notify = false;
@@ -36,9 +33,6 @@ BOOL UREVERBDLGPROC(HWND dlg, UINT message, WPARAM wParam, LPARAM lParam) {
       OfferChannels(dlg, params->fLeft != 0);
       notify = true;
       return TRUE;
-    case WM_CLOSE:
-      CloseAsCancel(dlg);
-      return TRUE;
     case WM_COMMAND: {
       const int id = static_cast<int>(wParam);
       if (id == IDOK) {
@@ -49,10 +43,6 @@ BOOL UREVERBDLGPROC(HWND dlg, UINT message, WPARAM wParam, LPARAM lParam) {
         }
         TakeOfferedChannels(dlg, &params->fLeft, &params->fRight);
         EndDialog(dlg, 1);
-        return TRUE;
-      }
-      if (id == IDCANCEL) {
-        EndDialog(dlg, 0);
         return TRUE;
       }
       // A gain's slider and its edit.
