@@ -2,11 +2,13 @@
 // handles; the current cursor, ShowCursor's count, and the presenter's shape.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/kernel/handle_table.h"
 #include "platform/kernel/resource.h"
 #include "platform/screen/presenter/presenter.h"
 #include "platform/user/hooks.h"
+#include "platform/user/icon_image.h"
 #include "platform/user/wm.h"
 
 namespace kv::user {
@@ -96,13 +98,39 @@ HCURSOR LoadCursor(HINSTANCE inst, LPCSTR name) { return (HCURSOR)Load(inst, nam
 
 HICON LoadIcon(HINSTANCE inst, LPCSTR name) { return (HICON)Load(inst, name, true); }
 
+namespace {
+
+// Shows the cursor on the presenter: a stock shape by its id, a module's by its image.
+void ShowOnPresenter(HCURSOR cur) {
+  const bool shown = CursorShown();
+  CursorObject* o = cur ? K().table.Get(HandleToWord(cur)) : nullptr;
+  if (o && !o->stockId && !o->icon) {
+    IconBitmap image;
+    if (LoadIconBitmap(o->instance, o->name, true, &image)) {
+      // Clear where the mask is set over black; the inverting pixels show black, as SDL cannot invert.
+      std::vector<uint32_t> argb(image.color.size());
+      for (size_t i = 0; i < argb.size(); ++i) {
+        const COLORREF c = image.color[i];
+        argb[i] = image.mask[i] ? (c ? 0xFF000000u : 0u)
+                                : 0xFF000000u | (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c);
+      }
+      kv::screen::SetPresenterImageCursor(HandleToWord(cur), argb.data(), image.width, image.height, image.hotSpot,
+                                          shown);
+      return;
+    }
+  }
+  const int id = StockCursorId(cur);
+  kv::screen::SetPresenterCursor(cur ? (id ? id : 32512) : 0, shown);
+}
+
+}  // namespace
+
 HCURSOR SetCursor(HCURSOR cur) {
   HCURSOR old = K().current;
   if (cur && !K().table.Get(HandleToWord(cur))) cur = nullptr;
   K().current = cur;
   NotifyCursor(cur);
-  int id = StockCursorId(cur);
-  kv::screen::SetPresenterCursor(cur ? (id ? id : 32512) : 0, CursorShown());
+  ShowOnPresenter(cur);
   return old;
 }
 
@@ -110,8 +138,7 @@ HCURSOR GetCursor(void) { return K().current; }
 
 int ShowCursor(BOOL show) {
   K().showCount += show ? 1 : -1;
-  int id = StockCursorId(K().current);
-  kv::screen::SetPresenterCursor(K().current ? (id ? id : 32512) : 0, CursorShown());
+  ShowOnPresenter(K().current);
   return K().showCount;
 }
 

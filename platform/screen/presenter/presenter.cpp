@@ -28,7 +28,9 @@ struct Presenter {
   bool exposed = true;
   uint32_t lastFrame = 0;
   SDL_Cursor* cursor = nullptr;
-  int cursorId = -1;
+  int cursorId = -1;       // the stock id shown, 0 for an image cursor, -1 before any
+  unsigned cursorKey = 0;  // the image cursor's key
+  bool cursorShown = false;
   bool dropping = false;
   std::vector<std::string> drops;
 };
@@ -318,6 +320,7 @@ void StopPresenter() {
   if (p.cursor) SDL_FreeCursor(p.cursor);
   p.cursor = nullptr;
   p.cursorId = -1;
+  p.cursorKey = 0;
   SDL_DestroyWindow(p.window);
   p.window = nullptr;
   // SDL's video subsystem stays up for the process: shutting it down unloads the display
@@ -341,9 +344,51 @@ void PumpPresenter(int waitMs) {
   Present(false);
 }
 
+namespace {
+
+void UseCursor(SDL_Cursor* c, int id, unsigned key) {
+  Presenter& p = P();
+  SDL_SetCursor(c);
+  if (p.cursor) SDL_FreeCursor(p.cursor);
+  p.cursor = c;
+  p.cursorId = id;
+  p.cursorKey = key;
+}
+
+}  // namespace
+
+void SetPresenterImageCursor(unsigned key, const uint32_t* argb, int width, int height, POINT hot, bool shown) {
+  Presenter& p = P();
+  if (!p.window) return;
+  p.cursorShown = shown;
+  SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE);
+  if (p.cursorId == 0 && p.cursorKey == key) return;
+  SDL_Surface* image = nullptr;
+  if (argb && width > 0 && height > 0)
+    image = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(argb), width, height, 32, width * 4,
+                                               SDL_PIXELFORMAT_ARGB8888);
+  SDL_Cursor* c = image ? SDL_CreateColorCursor(image, hot.x, hot.y) : nullptr;
+  if (image) SDL_FreeSurface(image);
+  if (!c) {
+    SetPresenterCursor(32512, shown);
+    return;
+  }
+  UseCursor(c, 0, key);
+}
+
+PresenterCursorState PresenterCursor() {
+  const Presenter& p = P();
+  PresenterCursorState state;
+  if (p.cursorId > 0) state.stockId = p.cursorId;
+  if (p.cursorId == 0) state.imageKey = p.cursorKey;
+  state.shown = p.window && p.cursorShown;
+  return state;
+}
+
 void SetPresenterCursor(int id, bool shown) {
   Presenter& p = P();
   if (!p.window) return;
+  p.cursorShown = shown && id;
   SDL_ShowCursor(shown && id ? SDL_ENABLE : SDL_DISABLE);
   if (id == p.cursorId || !id) return;
   SDL_SystemCursor sc = SDL_SYSTEM_CURSOR_ARROW;
@@ -377,10 +422,7 @@ void SetPresenterCursor(int id, bool shown) {
   }
   SDL_Cursor* c = SDL_CreateSystemCursor(sc);
   if (!c) return;
-  SDL_SetCursor(c);
-  if (p.cursor) SDL_FreeCursor(p.cursor);
-  p.cursor = c;
-  p.cursorId = id;
+  UseCursor(c, id, 0);
 }
 
 void WarpPresenterMouse(POINT pt) {

@@ -4,6 +4,8 @@
 // headless.
 #pragma once
 
+#include <cstdint>
+
 #include "platform/kernel/windef.h"
 
 namespace kv::screen {
@@ -29,6 +31,17 @@ void PumpPresenter(int waitMs);
 // The cursor the presenter shows: a stock cursor id (IDC_ARROW's number ...; other cursors show as
 // the arrow), 0 for none.
 void SetPresenterCursor(int stockCursorId, bool shown);
+// An image cursor: width x height ARGB pixels (alpha 0 clear, 255 opaque), top row first, with its
+// hot spot. key names the image (a cursor handle's number), so that setting it again makes nothing
+// new; a cursor the display cannot show falls back to the arrow.
+void SetPresenterImageCursor(unsigned key, const uint32_t* argb, int width, int height, POINT hotSpot, bool shown);
+// What the presenter shows: the stock id, or 0 and the key of an image cursor (for tests).
+struct PresenterCursorState {
+  int stockId = 0;
+  unsigned imageKey = 0;
+  bool shown = false;
+};
+PresenterCursorState PresenterCursor();
 // Moves the real mouse (SetCursorPos).
 void WarpPresenterMouse(POINT pt);
 

@@ -14,10 +14,13 @@
 #include <thread>
 #include <vector>
 
+#include "platform/kernel/module.h"
 #include "platform/screen/presenter/presenter.h"
 #include "platform/screen/screen.h"
 #include "platform/testsupport/screen_seam.h"
 #include "platform/testsupport/user_seam.h"
+#include "platform/user/user.h"
+#include "tests/platform/user/icon_pictures.h"
 
 namespace kv::test {
 namespace {
@@ -149,6 +152,29 @@ TEST_F(Display, ClickThroughXAndScreenshotMatchTheSurface) {
   EXPECT_EQ(differ, 0) << "first at " << firstX << "," << firstY;
   // The screenshot is not all one colour: the window and its frame are on it.
   EXPECT_NE(ScreenPixel(150, 150), ScreenPixel(50, 50));
+}
+
+TEST_F(Display, AModuleCursorShowsAsItsImageAndAStockCursorAsItsShape) {
+  HCURSOR own = LoadCursor(GetModuleHandle(nullptr), MAKEINTRESOURCE(icontest::kCursor));
+  ASSERT_TRUE(own);
+  SetCursor(own);
+  kv::screen::PresenterCursorState state = kv::screen::PresenterCursor();
+  EXPECT_EQ(state.stockId, 0);
+  EXPECT_EQ(state.imageKey, HandleToWord(own));
+  EXPECT_TRUE(state.shown);
+
+  SetCursor(LoadCursor(nullptr, IDC_CROSS));
+  state = kv::screen::PresenterCursor();
+  EXPECT_EQ(state.stockId, 32515);
+  EXPECT_EQ(state.imageKey, 0u);
+
+  ShowCursor(FALSE);
+  EXPECT_FALSE(kv::screen::PresenterCursor().shown);
+  ShowCursor(TRUE);
+  SetCursor(own);
+  EXPECT_EQ(kv::screen::PresenterCursor().imageKey, HandleToWord(own));
+  SetCursor(nullptr);
+  EXPECT_FALSE(kv::screen::PresenterCursor().shown);
 }
 
 }  // namespace
