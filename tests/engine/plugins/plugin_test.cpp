@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -49,11 +50,11 @@ extern "C" __attribute__((visibility("default"))) int16_t KvEngineFilterScript(i
 
 namespace {
 
-std::string MakeClip(const TempDir& dir) {
-  const std::string path = dir / "clip.avi";
+std::string MakeClip(const TempDir& dir, const std::string& pixfmt = "bgr24") {
+  const std::string path = dir / ("clip-" + pixfmt + ".avi");
   Must("ffmpeg -v error -y -f lavfi -i testsrc=size=" + std::to_string(kWidth) + "x" + std::to_string(kHeight) +
-       ":rate=" + std::to_string(kFps) + " -frames:v " + std::to_string(kFrames) + " -c:v rawvideo -pix_fmt bgr24 " +
-       Quote(path));
+       ":rate=" + std::to_string(kFps) + " -frames:v " + std::to_string(kFrames) + " -c:v rawvideo -pix_fmt " + pixfmt +
+       " " + Quote(path));
   return path;
 }
 
@@ -84,6 +85,33 @@ Bytes StreamFrames(CMStream& stream) {
     out.insert(out.end(), bits, bits + lpbi->biSizeImage);
   }
   if (pg) AVIStreamGetFrameClose(pg);
+  p->Release();
+  return out;
+}
+
+// The stream object's samples as stored, rows bottom-up, and the depth every frame is stored in
+// (0 when they differ).
+Bytes StoredFrames(CMStream& stream, int* depth) {
+  PAVISTREAM p = nullptr;
+  CString name;
+  *depth = 0;
+  if (stream.GetAVIStream(&p, name) != CLIPERR_OK) return {};
+  Bytes out;
+  for (LONG i = 0; i < AVIStreamLength(p); ++i) {
+    BITMAPINFOHEADER format{};
+    LONG cb = sizeof(format), bytes = 0;
+    if (AVIStreamReadFormat(p, i, &format, &cb) != AVIERR_OK) break;
+    *depth = i == 0 || *depth == format.biBitCount ? format.biBitCount : 0;
+    if (AVIStreamRead(p, i, 1, nullptr, 0, &bytes, nullptr) != AVIERR_OK || bytes <= 0) break;
+    Bytes frame(static_cast<size_t>(bytes));
+    if (AVIStreamRead(p, i, 1, frame.data(), bytes, nullptr, nullptr) != AVIERR_OK) break;
+    const size_t rows = static_cast<size_t>(std::abs(format.biHeight)), stride = frame.size() / rows;
+    for (size_t y = 0; y < rows; ++y) {
+      const size_t from = (format.biHeight < 0 ? rows - 1 - y : y) * stride;
+      out.insert(out.end(), frame.begin() + static_cast<std::ptrdiff_t>(from),
+                 frame.begin() + static_cast<std::ptrdiff_t>(from + stride));
+    }
+  }
   p->Release();
   return out;
 }
@@ -187,6 +215,31 @@ TEST_F(PlugInRun, TheWholeStreamByDefaultAndNoProgressWithoutAMessage) {
   ASSERT_EQ(clip.ApplyPlugIn(negative, 0), CLIPERR_OK);
   EXPECT_EQ(StreamFrames(clip), FfmpegFrames(dir, path, "negate"));
   EXPECT_TRUE(recorder.reports.empty());
+}
+
+// A 16-bit clip passes through a 24-bit image for the plug-in and is written back in its own
+// depth: the negative of a 5-bit channel is its complement, so every pixel's 15 bits flip.
+TEST_F(PlugInRun, AClipOfAnotherDepthIsFilteredInItsOwnDepth) {
+  const std::string path = MakeClip(dir, "rgb555le");
+  CMVideoStream clip(path.c_str(), 0);
+  ASSERT_TRUE(clip.IsOpen());
+  int depth = 0;
+  const Bytes before = StoredFrames(clip, &depth);
+  ASSERT_EQ(depth, 16);
+  ASSERT_EQ(before.size(), static_cast<size_t>(kWidth * 2 * kHeight * kFrames));
+  const CMTimeValue start(1, kFps), length(2, kFps);
+  ASSERT_EQ(clip.ApplyPlugIn(negative, 0, &start, &length), CLIPERR_OK);
+  const Bytes after = StoredFrames(clip, &depth);
+  EXPECT_EQ(depth, 16);
+  ASSERT_EQ(after.size(), before.size());
+  const size_t frame = kWidth * 2 * kHeight;
+  size_t wrong = 0;
+  for (size_t i = 0; i < after.size(); i += 2) {
+    const int was = before[i] | before[i + 1] << 8, now = after[i] | after[i + 1] << 8;
+    const bool inRange = i >= frame && i < 3 * frame;
+    if ((now & 0x7FFF) != (inRange ? (~was & 0x7FFF) : (was & 0x7FFF))) ++wrong;
+  }
+  EXPECT_EQ(wrong, 0u);
 }
 
 TEST_F(PlugInRun, TheParametersAreAskedAtTheFirstFrameOnly) {
