@@ -261,6 +261,7 @@ TEST_F(PlugInRun, TheParametersAreAskedAtTheFirstFrameOnly) {
   expected.insert(expected.end(), again.begin(), again.end());
   expected.insert(expected.end(), again.begin(), again.end());
   EXPECT_EQ(selectors, expected);
+  EXPECT_EQ(GetModuleHandle("script.eff"), nullptr);  // freed after the run
 }
 
 // Every way a run stops early answers 5 and leaves the stream as it was, without undo or redo.
