@@ -242,6 +242,35 @@ TEST_F(PlugInRun, AClipOfAnotherDepthIsFilteredInItsOwnDepth) {
   EXPECT_EQ(wrong, 0u);
 }
 
+// A filter that sets the first byte of every pixel to 255 turns red full on: the host works in
+// red-green-blue order, and the frames come back in their own.
+TEST_F(PlugInRun, TheFilterSeesRedGreenBlue) {
+  const std::string path = MakeClip(dir);
+  CMVideoStream clip(path.c_str(), 0);
+  const Bytes before = StreamFrames(clip);
+  int row = 0;
+  gScript = [&](int16_t selector, FilterRecord* r, intptr_t*, int16_t* result) -> int16_t {
+    *result = 0;
+    const int16_t width = r->filterRect.right - r->filterRect.left, height = r->filterRect.bottom - r->filterRect.top;
+    if (selector == filterSelectorContinue) {
+      auto* out = static_cast<uint8_t*>(r->outData);
+      for (int x = 0; x < width; ++x) out[x * 3] = 255;
+      ++row;
+    }
+    if (selector == filterSelectorStart) row = 0;
+    if (selector == filterSelectorStart || selector == filterSelectorContinue) {
+      const auto top = static_cast<int16_t>(row), bottom = static_cast<int16_t>(row < height ? row + 1 : row);
+      r->inRect = r->outRect = row < height ? Rect{top, 0, bottom, width} : Rect{0, 0, 0, 0};
+    }
+    return 0;
+  };
+  const CMTimeValue start(5, kFps), length(2, kFps);
+  ASSERT_EQ(clip.ApplyPlugIn(script, 0, &start, &length), CLIPERR_OK);
+  Bytes expected = before;
+  for (size_t at = 5 * kFrameBytes; at < 7 * kFrameBytes; at += 3) expected[at + 2] = 255;  // B, G, R
+  EXPECT_EQ(StreamFrames(clip), expected);
+}
+
 TEST_F(PlugInRun, TheParametersAreAskedAtTheFirstFrameOnly) {
   const std::string path = MakeClip(dir);
   CMVideoStream clip(path.c_str(), 0);
