@@ -3,7 +3,9 @@
 #include <cstring>
 
 #include "engine/CMEngine.h"
+#include "platform/kernel/file.h"
 #include "platform/kernel/memory.h"
+#include "platform/kernel/module.h"
 #include "platform/user/user.h"
 #include "streamhelp/muldiv.h"
 
@@ -17,6 +19,72 @@ struct FormatBlock {
   LPBITMAPINFOHEADER p = nullptr;
   ~FormatBlock() { CMFrameProcessor::FreeFormat(p); }
 };
+
+class PlugInPin {
+ public:
+  PlugInPin(LPMPITOOL pTool, UINT nCommand) {
+    char path[_MAX_PATH] = {};
+    if (ZUNOTOOL_GETPLUGINMODULEBYMENUID(pTool, nCommand, path) && path[0]) {
+      HINSTANCE h = LoadLibrary(path);
+      if (reinterpret_cast<uintptr_t>(h) > 32) m_hModule = h;
+    }
+  }
+  ~PlugInPin() {
+    if (m_hModule) FreeLibrary(m_hModule);
+  }
+  PlugInPin(const PlugInPin&) = delete;
+  PlugInPin& operator=(const PlugInPin&) = delete;
+
+ private:
+  HINSTANCE m_hModule = nullptr;
+};
+
+using Bytes16 = uint8_t __attribute__((vector_size(16)));
+
+// Five pixels a vector, 16 bytes loaded and stored (the 16th unchanged), four vectors a step with
+// every load before the stores, so that an in-place swap never reads a byte it has just stored
+// within the step. Answers the bytes of the row done.
+#if defined(__x86_64__) || defined(__i386__)
+__attribute__((target("ssse3"))) size_t SwapRowSsse3(BYTE* out, const BYTE* in, size_t n) {
+  auto swap = [](Bytes16 v) {
+    return __builtin_shufflevector(v, v, 2, 1, 0, 5, 4, 3, 8, 7, 6, 11, 10, 9, 14, 13, 12, 15);
+  };
+  size_t i = 0;
+  for (; i + 61 <= n; i += 60) {
+    Bytes16 a, b, c, d;
+    std::memcpy(&a, in + i, 16);
+    std::memcpy(&b, in + i + 15, 16);
+    std::memcpy(&c, in + i + 30, 16);
+    std::memcpy(&d, in + i + 45, 16);
+    a = swap(a);
+    b = swap(b);
+    c = swap(c);
+    d = swap(d);
+    std::memcpy(out + i, &a, 16);
+    std::memcpy(out + i + 15, &b, 16);
+    std::memcpy(out + i + 30, &c, 16);
+    std::memcpy(out + i + 45, &d, 16);
+  }
+  for (; i + 16 <= n; i += 15) {
+    Bytes16 v;
+    std::memcpy(&v, in + i, sizeof v);
+    v = swap(v);
+    std::memcpy(out + i, &v, sizeof v);
+  }
+  return i;
+}
+#endif
+
+size_t SwapRowBulk(BYTE* out, const BYTE* in, size_t n) {
+#if defined(__x86_64__) || defined(__i386__)
+  static const bool ssse3 = __builtin_cpu_supports("ssse3");
+  if (ssse3) return SwapRowSsse3(out, in, n);
+#endif
+  (void)out;
+  (void)in;
+  (void)n;
+  return 0;
+}
 
 }  // namespace
 
@@ -76,11 +144,25 @@ void CMFrameProcessor::FreeFormat(LPBITMAPINFOHEADER lpbi) {
 }
 
 void CMFrameProcessor::SwapRedBlue(LPVOID lpBits, LONG lWidth, LONG lHeight) {
-  if (!lpBits || lWidth <= 0 || lHeight <= 0) return;
+  CopySwapRedBlue(lpBits, lpBits, lWidth, lHeight);
+}
+
+void CMFrameProcessor::CopySwapRedBlue(LPVOID lpDst, LPCVOID lpSrc, LONG lWidth, LONG lHeight) {
+  if (!lpDst || !lpSrc || lWidth <= 0 || lHeight <= 0) return;
   const size_t stride = (static_cast<size_t>(lWidth) * 24 + 31) / 32 * 4;
-  auto* row = static_cast<BYTE*>(lpBits);
-  for (LONG y = 0; y < lHeight; ++y, row += stride)
-    for (LONG x = 0; x < lWidth; ++x) std::swap(row[x * 3], row[x * 3 + 2]);
+  const size_t rowBytes = static_cast<size_t>(lWidth) * 3;
+  auto* out = static_cast<BYTE*>(lpDst);
+  const auto* in = static_cast<const BYTE*>(lpSrc);
+  for (LONG y = 0; y < lHeight; ++y, out += stride, in += stride) {
+    size_t i = SwapRowBulk(out, in, rowBytes);
+    for (; i < rowBytes; i += 3) {
+      const BYTE first = in[i];
+      out[i + 1] = in[i + 1];
+      out[i] = in[i + 2];
+      out[i + 2] = first;
+    }
+    if (out != in) std::memcpy(out + rowBytes, in + rowBytes, stride - rowBytes);
+  }
 }
 
 PAVISTREAM CMFrameProcessor::CreateDIBStreamFile(LPCSTR lpszName, PAVISTREAM pFormatOf) {
@@ -221,6 +303,9 @@ int CMFrameProcessor::FilterFrames(PAVISTREAM pSource, PGETFRAME pg, PAVISTREAM 
   const LONG start = AVIStreamStart(pSource), end = AVIStreamEnd(pSource);
   const LONG length = AVIStreamLength(pSource);
   const DWORD cbWork = work.biSizeImage;
+  // The tool loads and frees the plug-in at every frame; one more use held for the whole run
+  // keeps the module mapped in between.
+  PlugInPin pin(pTool, nCommand);
   auto* block = static_cast<LPBITMAPINFOHEADER>(GlobalLock(hImage));
   if (!block) return kFailed;
   *block = work;
@@ -236,14 +321,15 @@ int CMFrameProcessor::FilterFrames(PAVISTREAM pSource, PGETFRAME pg, PAVISTREAM 
     BYTE* bits = reinterpret_cast<BYTE*>(block + 1);
     const bool same24 = frame->biBitCount == 24 && frame->biCompression == BI_RGB && frame->biWidth == work.biWidth &&
                         frame->biHeight == work.biHeight;
+    // The filter host works in red-green-blue byte order.
     if (same24) {
-      std::memcpy(bits, frameBits, cbWork);
-    } else if (pBinder->ConvertDIB(block, bits, frame, frameBits) != DRAWERR_OK) {
+      CopySwapRedBlue(bits, frameBits, work.biWidth, work.biHeight);
+    } else if (pBinder->ConvertDIB(block, bits, frame, frameBits) == DRAWERR_OK) {
+      SwapRedBlue(bits, work.biWidth, work.biHeight);
+    } else {
       GlobalUnlock(hImage);
       return kFailed;
     }
-    // The filter host works in red-green-blue byte order.
-    SwapRedBlue(bits, work.biWidth, work.biHeight);
     GlobalUnlock(hImage);
 
     if (!ZUNOTOOL_SETIMAGE(pTool, hImage)) return kFailed;

@@ -27,6 +27,9 @@ class CMFrameProcessor : public CObject {
   static void FreeFormat(LPBITMAPINFOHEADER lpbi);
   // Exchanges the first and third byte of every pixel of a 24-bit bottom-up DIB.
   static void SwapRedBlue(LPVOID lpBits, LONG lWidth, LONG lHeight);
+  // SwapRedBlue from one image into another of the same size (the row padding copied as it is);
+  // the two may be the same.
+  static void CopySwapRedBlue(LPVOID lpDst, LPCVOID lpSrc, LONG lWidth, LONG lHeight);
   // The number of colour table entries that follow a header.
   static DWORD ColorCount(const BITMAPINFOHEADER* lpbi);
 

@@ -2,6 +2,7 @@
 // plug-ins, opens a clip, runs the negative filter over all of its video and saves the clip
 // through CMClip::Save (temporary file, flushed, renamed over the target).
 // Usage: plugin_bench in.avi out.avi
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -14,6 +15,15 @@
 #include "platform/user/user.h"
 
 namespace {
+
+// Phase times on stderr, so that run.sh's totals can be broken down.
+void Phase(const char* name) {
+  using Clock = std::chrono::steady_clock;
+  static Clock::time_point last = Clock::now();
+  const Clock::time_point now = Clock::now();
+  std::fprintf(stderr, "%-8s %7.3f s\n", name, std::chrono::duration<double>(now - last).count());
+  last = now;
+}
 
 UINT FindPlugIn(const char* name) {
   HMENU menu = CreatePopupMenu();
@@ -31,6 +41,7 @@ UINT FindPlugIn(const char* name) {
 
 int Run(const char* in, const char* out) {
   int result = 0;
+  Phase("start");
   auto clip = std::make_unique<CMClip>(in, &result);
   if (result != CLIPERR_OK) {
     std::fprintf(stderr, "cannot open %s: %d\n", in, result);
@@ -50,14 +61,19 @@ int Run(const char* in, const char* out) {
     std::fprintf(stderr, "no Negative plug-in\n");
     return 1;
   }
+  Phase("open");
   if ((result = static_cast<CMVideoStream*>(stream)->ApplyPlugIn(negative, 0)) != CLIPERR_OK) {
     std::fprintf(stderr, "negative failed: %d\n", result);
     return 1;
   }
+  Phase("filter");
   if ((result = clip->Save(out, nullptr)) != CLIPERR_OK) {
     std::fprintf(stderr, "save failed: %d\n", result);
     return 1;
   }
+  Phase("save");
+  clip.reset();
+  Phase("close");
   return 0;
 }
 
@@ -75,6 +91,7 @@ int main(int argc, char** argv) {
   }
   const int status = Run(argv[1], argv[2]);
   theEngine.Exit();
+  Phase("exit");
   DestroyWindow(hwnd);
   return status;
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -49,11 +50,11 @@ extern "C" __attribute__((visibility("default"))) int16_t KvEngineFilterScript(i
 
 namespace {
 
-std::string MakeClip(const TempDir& dir) {
-  const std::string path = dir / "clip.avi";
+std::string MakeClip(const TempDir& dir, const std::string& pixfmt = "bgr24") {
+  const std::string path = dir / ("clip-" + pixfmt + ".avi");
   Must("ffmpeg -v error -y -f lavfi -i testsrc=size=" + std::to_string(kWidth) + "x" + std::to_string(kHeight) +
-       ":rate=" + std::to_string(kFps) + " -frames:v " + std::to_string(kFrames) + " -c:v rawvideo -pix_fmt bgr24 " +
-       Quote(path));
+       ":rate=" + std::to_string(kFps) + " -frames:v " + std::to_string(kFrames) + " -c:v rawvideo -pix_fmt " + pixfmt +
+       " " + Quote(path));
   return path;
 }
 
@@ -84,6 +85,33 @@ Bytes StreamFrames(CMStream& stream) {
     out.insert(out.end(), bits, bits + lpbi->biSizeImage);
   }
   if (pg) AVIStreamGetFrameClose(pg);
+  p->Release();
+  return out;
+}
+
+// The stream object's samples as stored, rows bottom-up, and the depth every frame is stored in
+// (0 when they differ).
+Bytes StoredFrames(CMStream& stream, int* depth) {
+  PAVISTREAM p = nullptr;
+  CString name;
+  *depth = 0;
+  if (stream.GetAVIStream(&p, name) != CLIPERR_OK) return {};
+  Bytes out;
+  for (LONG i = 0; i < AVIStreamLength(p); ++i) {
+    BITMAPINFOHEADER format{};
+    LONG cb = sizeof(format), bytes = 0;
+    if (AVIStreamReadFormat(p, i, &format, &cb) != AVIERR_OK) break;
+    *depth = i == 0 || *depth == format.biBitCount ? format.biBitCount : 0;
+    if (AVIStreamRead(p, i, 1, nullptr, 0, &bytes, nullptr) != AVIERR_OK || bytes <= 0) break;
+    Bytes frame(static_cast<size_t>(bytes));
+    if (AVIStreamRead(p, i, 1, frame.data(), bytes, nullptr, nullptr) != AVIERR_OK) break;
+    const size_t rows = static_cast<size_t>(std::abs(format.biHeight)), stride = frame.size() / rows;
+    for (size_t y = 0; y < rows; ++y) {
+      const size_t from = (format.biHeight < 0 ? rows - 1 - y : y) * stride;
+      out.insert(out.end(), frame.begin() + static_cast<std::ptrdiff_t>(from),
+                 frame.begin() + static_cast<std::ptrdiff_t>(from + stride));
+    }
+  }
   p->Release();
   return out;
 }
@@ -189,6 +217,60 @@ TEST_F(PlugInRun, TheWholeStreamByDefaultAndNoProgressWithoutAMessage) {
   EXPECT_TRUE(recorder.reports.empty());
 }
 
+// A 16-bit clip passes through a 24-bit image for the plug-in and is written back in its own
+// depth: the negative of a 5-bit channel is its complement, so every pixel's 15 bits flip.
+TEST_F(PlugInRun, AClipOfAnotherDepthIsFilteredInItsOwnDepth) {
+  const std::string path = MakeClip(dir, "rgb555le");
+  CMVideoStream clip(path.c_str(), 0);
+  ASSERT_TRUE(clip.IsOpen());
+  int depth = 0;
+  const Bytes before = StoredFrames(clip, &depth);
+  ASSERT_EQ(depth, 16);
+  ASSERT_EQ(before.size(), static_cast<size_t>(kWidth * 2 * kHeight * kFrames));
+  const CMTimeValue start(1, kFps), length(2, kFps);
+  ASSERT_EQ(clip.ApplyPlugIn(negative, 0, &start, &length), CLIPERR_OK);
+  const Bytes after = StoredFrames(clip, &depth);
+  EXPECT_EQ(depth, 16);
+  ASSERT_EQ(after.size(), before.size());
+  const size_t frame = kWidth * 2 * kHeight;
+  size_t wrong = 0;
+  for (size_t i = 0; i < after.size(); i += 2) {
+    const int was = before[i] | before[i + 1] << 8, now = after[i] | after[i + 1] << 8;
+    const bool inRange = i >= frame && i < 3 * frame;
+    if ((now & 0x7FFF) != (inRange ? (~was & 0x7FFF) : (was & 0x7FFF))) ++wrong;
+  }
+  EXPECT_EQ(wrong, 0u);
+}
+
+// A filter that sets the first byte of every pixel to 255 turns red full on: the host works in
+// red-green-blue order, and the frames come back in their own.
+TEST_F(PlugInRun, TheFilterSeesRedGreenBlue) {
+  const std::string path = MakeClip(dir);
+  CMVideoStream clip(path.c_str(), 0);
+  const Bytes before = StreamFrames(clip);
+  int row = 0;
+  gScript = [&](int16_t selector, FilterRecord* r, intptr_t*, int16_t* result) -> int16_t {
+    *result = 0;
+    const int16_t width = r->filterRect.right - r->filterRect.left, height = r->filterRect.bottom - r->filterRect.top;
+    if (selector == filterSelectorContinue) {
+      auto* out = static_cast<uint8_t*>(r->outData);
+      for (int x = 0; x < width; ++x) out[x * 3] = 255;
+      ++row;
+    }
+    if (selector == filterSelectorStart) row = 0;
+    if (selector == filterSelectorStart || selector == filterSelectorContinue) {
+      const auto top = static_cast<int16_t>(row), bottom = static_cast<int16_t>(row < height ? row + 1 : row);
+      r->inRect = r->outRect = row < height ? Rect{top, 0, bottom, width} : Rect{0, 0, 0, 0};
+    }
+    return 0;
+  };
+  const CMTimeValue start(5, kFps), length(2, kFps);
+  ASSERT_EQ(clip.ApplyPlugIn(script, 0, &start, &length), CLIPERR_OK);
+  Bytes expected = before;
+  for (size_t at = 5 * kFrameBytes; at < 7 * kFrameBytes; at += 3) expected[at + 2] = 255;  // B, G, R
+  EXPECT_EQ(StreamFrames(clip), expected);
+}
+
 TEST_F(PlugInRun, TheParametersAreAskedAtTheFirstFrameOnly) {
   const std::string path = MakeClip(dir);
   CMVideoStream clip(path.c_str(), 0);
@@ -208,6 +290,7 @@ TEST_F(PlugInRun, TheParametersAreAskedAtTheFirstFrameOnly) {
   expected.insert(expected.end(), again.begin(), again.end());
   expected.insert(expected.end(), again.begin(), again.end());
   EXPECT_EQ(selectors, expected);
+  EXPECT_EQ(GetModuleHandle("script.eff"), nullptr);  // freed after the run
 }
 
 // Every way a run stops early answers 5 and leaves the stream as it was, without undo or redo.
