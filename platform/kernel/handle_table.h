@@ -66,6 +66,16 @@ class HandleTable {
     for (auto& [h, o] : live) f(h, *o);
   }
 
+  // Whether pred(object) holds for any live object. pred runs under the table's lock: it must not
+  // use the table.
+  template <class P>
+  bool AnyOf(P&& pred) const {
+    std::lock_guard lock(mutex_);
+    for (uint32_t h = first_; h < slots_.size(); ++h)
+      if (slots_[h] && pred(static_cast<const Object&>(*slots_[h]))) return true;
+    return false;
+  }
+
   size_t Count() const {
     std::lock_guard lock(mutex_);
     return count_;

@@ -56,6 +56,8 @@ void ValidateClient(HWND hwnd, const Region* clientRgn) {
 bool NeedsPaint(const Window* w) { return !w->update.Empty() || w->internalPaint; }
 
 HWND FindWindowToPaint(HWND filter) {
+  // One pass over the table first: an idle queue is asked often and mostly nothing waits.
+  if (!Wm().windows.AnyOf([](const Window& w) { return NeedsPaint(&w); })) return nullptr;
   for (HWND h : AllWindowsPreorder(Desktop())) {
     Window* w = Win(h);
     if (!w || !IsVisibleChain(h) || !NeedsPaint(w)) continue;
@@ -76,6 +78,7 @@ static bool ParentWillPaintOver(const Window* w) {
 }
 
 bool PaintPendingFrames(HWND filter) {
+  if (!Wm().windows.AnyOf([](const Window& w) { return w.ncPaint; })) return false;
   bool any = false;
   for (HWND h : AllWindowsPreorder(Desktop())) {
     Window* w = Win(h);

@@ -25,6 +25,17 @@ TEST(HandleTable, HandlesAreSmallAndStaleOnesFail) {
   EXPECT_EQ(table.Count(), 1u);
 }
 
+TEST(HandleTable, AnyOfSeesOnlyLiveObjects) {
+  kv::HandleTable<Thing> table(1);
+  auto isSeven = [](const Thing& t) { return t.value == 7; };
+  EXPECT_FALSE(table.AnyOf(isSeven));
+  table.Insert(std::make_unique<Thing>(Thing{3}));
+  uint32_t seven = table.Insert(std::make_unique<Thing>(Thing{7}));
+  EXPECT_TRUE(table.AnyOf(isSeven));
+  table.Remove(seven);
+  EXPECT_FALSE(table.AnyOf(isSeven));
+}
+
 TEST(HandleTable, ReuseIsDelayedUntilTheRangeIsSpentThenOldestFirst) {
   kv::HandleTable<Thing> table(1);
   std::set<uint32_t> seen;
