@@ -48,11 +48,12 @@ TEST_F(Overview, StripsFollowTheStreamsTimesAndEveryDrawRendersAgain) {
   CMClip clip(path.c_str(), &result);
   ASSERT_EQ(result, CLIPERR_OK);
   kv::test::RecordingDC target(300, 60);
-  const RECT dst{0, 0, 200, 60};
-  const RECT clipRect{50, 10, 120, 60};
+  const CRect dst(0, 0, 200, 60);
+  const CRect clipRect(50, 10, 120, 60);
   for (int draw = 0; draw < 2; ++draw) {
     kv::test::ScopedDrawLog log;
-    ASSERT_EQ(clip.DrawOverview(target.hdc(), &dst, draw == 0 ? nullptr : &clipRect, FALSE), CLIPERR_OK);
+    ASSERT_EQ(clip.DrawOverview(CDC::FromHandle(target.hdc()), &dst, draw == 0 ? nullptr : &clipRect, FALSE),
+              CLIPERR_OK);
     std::vector<RECT> thumbs, waves, copies;
     for (const auto& b : log.Blits()) {
       if (b.call == DrawCall::StretchBlt) waves.push_back(b.dst);
@@ -77,11 +78,11 @@ TEST_F(Overview, ResultCodes) {
   int result = -1;
   CMClip closed(nullptr, &result);
   kv::test::RecordingDC target(10, 10);
-  const RECT dst{0, 0, 10, 10};
-  EXPECT_EQ(closed.DrawOverview(target.hdc(), &dst, nullptr, FALSE), CLIPERR_NOTOPEN);
+  const CRect dst(0, 0, 10, 10);
+  EXPECT_EQ(closed.DrawOverview(CDC::FromHandle(target.hdc()), &dst, nullptr, FALSE), CLIPERR_NOTOPEN);
   CMClip clip(path.c_str(), &result);
   EXPECT_EQ(clip.DrawOverview(nullptr, &dst, nullptr, FALSE), CLIPERR_BADARG);
-  EXPECT_EQ(clip.DrawOverview(target.hdc(), nullptr, nullptr, FALSE), CLIPERR_BADARG);
+  EXPECT_EQ(clip.DrawOverview(CDC::FromHandle(target.hdc()), nullptr, nullptr, FALSE), CLIPERR_BADARG);
   EXPECT_EQ(clip.SetOverviewPalette(nullptr), CLIPERR_FAILED);
 }
 
