@@ -98,7 +98,8 @@ class CMClip : public CObject {
   void Commit(const std::vector<EditStep>& steps);
   void ForgetStream(CMStream* pStream);
 
-  void DeleteOverview();                   // the bitmap (size 0 x 0) and the palette
+  void DropOverviewBitmap();               // size back to 0 x 0
+  void DeleteOverview();                   // the bitmap and the palette
   CBitmap* m_pOverview = nullptr;          // the rendered overview, owned
   CSize m_OverviewSize{0, 0};              // its width and height
   CPalette* m_pOverviewPalette = nullptr;  // a copy of the video palette made after rendering, owned

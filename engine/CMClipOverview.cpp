@@ -8,10 +8,14 @@
 #include "engine/CMClip.h"
 #include "engine/CMVideoStream.h"
 
-void CMClip::DeleteOverview() {
+void CMClip::DropOverviewBitmap() {
   delete m_pOverview;
   m_pOverview = nullptr;
   m_OverviewSize = CSize(0, 0);
+}
+
+void CMClip::DeleteOverview() {
+  DropOverviewBitmap();
   delete m_pOverviewPalette;
   m_pOverviewPalette = nullptr;
 }
@@ -101,7 +105,10 @@ int CMClip::BuildOverview(CDC* pDC, CSize size, BOOL bRebuild) {
 int CMClip::DrawOverview(CDC* pDC, const CRect* lprcDst, const CRect* lprcClip, BOOL bRebuild) {
   if (!m_bOpen) return CLIPERR_NOTOPEN;
   if (!pDC || !lprcDst) return CLIPERR_BADARG;
-  if (!m_pOverview && BuildOverview(pDC, lprcDst->Size(), bRebuild) != CLIPERR_OK) return CLIPERR_FAILED;
+  if (!m_pOverview && BuildOverview(pDC, lprcDst->Size(), bRebuild) != CLIPERR_OK) {
+    DropOverviewBitmap();  // a half-made picture is not shown at the next draw either
+    return CLIPERR_FAILED;
+  }
   CRect area = *lprcDst;
   if (lprcClip) area.IntersectRect(lprcDst, lprcClip);
   CPalette* pOldPalette = nullptr;
@@ -122,9 +129,6 @@ int CMClip::DrawOverview(CDC* pDC, const CRect* lprcDst, const CRect* lprcClip, 
     result = CLIPERR_OK;
   }
   if (pOldPalette) pDC->SelectPalette(pOldPalette, FALSE);
-  // Rendered again at every draw.
-  delete m_pOverview;
-  m_pOverview = nullptr;
-  m_OverviewSize = CSize(0, 0);
+  DropOverviewBitmap();  // rendered again at every draw
   return result;
 }
