@@ -123,21 +123,23 @@ int CMClip::OpenFile(LPCSTR lpszPath) {
   return CLIPERR_OK;
 }
 
-int CMClip::GetStream(CMStream** ppStream, DWORD fccType, LONG lIndex) {
-  if (!m_bOpen) return CLIPERR_NOTOPEN;
-  if (!ppStream) return CLIPERR_BADARG;
-  *ppStream = nullptr;
+int CMClip::FindStream(DWORD fccType, LONG lIndex) const {
   LONG lFound = 0;
   for (int i = 0; i < m_Streams.GetSize(); i++) {
     CMStream* pStream = StreamAt(i);
     AVISTREAMINFO info{};
     if (!pStream || pStream->GetStreamInfo(&info) != CLIPERR_OK || info.fccType != fccType) continue;
-    if (lFound++ == lIndex) {
-      *ppStream = pStream;
-      return CLIPERR_OK;
-    }
+    if (lFound++ == lIndex) return i;
   }
-  return CLIPERR_NOSTREAM;
+  return -1;
+}
+
+int CMClip::GetStream(CMStream** ppStream, DWORD fccType, LONG lIndex) {
+  if (!m_bOpen) return CLIPERR_NOTOPEN;
+  if (!ppStream) return CLIPERR_BADARG;
+  const int i = FindStream(fccType, lIndex);
+  *ppStream = i < 0 ? nullptr : StreamAt(i);
+  return i < 0 ? CLIPERR_NOSTREAM : CLIPERR_OK;
 }
 
 int CMClip::GetFrameSize(DWORD* pdwSize) const {
@@ -297,30 +299,32 @@ int CMClip::CutCopyRange(const CMTimeValue* pStart, const CMTimeValue* pLength, 
   return bCut ? EndEdit(steps, result) : result;
 }
 
-int CMClip::Cut(const CMTimeValue* pStart, const CMTimeValue* pLength) {
+int CMClip::SnappedRange(const CMTimeValue* pStart, const CMTimeValue* pLength, CMTimeValue* pSnappedStart,
+                         CMTimeValue* pSnappedLength) const {
   if (!m_bOpen) return CLIPERR_NOTOPEN;
   if (!pStart || !pLength) return CLIPERR_BADARG;
-  CMTimeValue start = *pStart;
-  CMTimeValue length = *pLength;
-  if (SnapToFrames(&start, &length) != CLIPERR_OK) return CLIPERR_NOTOPEN;
+  *pSnappedStart = *pStart;
+  *pSnappedLength = *pLength;
+  return SnapToFrames(pSnappedStart, pSnappedLength) == CLIPERR_OK ? CLIPERR_OK : CLIPERR_NOTOPEN;
+}
+
+int CMClip::Cut(const CMTimeValue* pStart, const CMTimeValue* pLength) {
+  CMTimeValue start, length;
+  if (const int result = SnappedRange(pStart, pLength, &start, &length); result != CLIPERR_OK) return result;
   return CutCopyRange(&start, &length, TRUE) == CLIPERR_OK ? CLIPERR_OK : CLIPERR_FAILED;
 }
 
 int CMClip::Copy(const CMTimeValue* pStart, const CMTimeValue* pLength) {
-  if (!m_bOpen) return CLIPERR_NOTOPEN;
-  if (!pStart || !pLength) return CLIPERR_BADARG;
-  CMTimeValue start = *pStart;
-  CMTimeValue length = *pLength;
-  if (SnapToFrames(&start, &length) != CLIPERR_OK) return CLIPERR_NOTOPEN;
+  CMTimeValue start, length;
+  if (const int result = SnappedRange(pStart, pLength, &start, &length); result != CLIPERR_OK) return result;
   return CutCopyRange(&start, &length, FALSE) == CLIPERR_OK ? CLIPERR_OK : CLIPERR_FAILED;
 }
 
 int CMClip::Paste(const CMTimeValue* pPosition, const CMTimeValue* pLength) {
-  if (!m_bOpen) return CLIPERR_NOTOPEN;
-  if (!pPosition) return CLIPERR_BADARG;
-  CMTimeValue position = *pPosition;
-  CMTimeValue length = pLength ? *pLength : CMTimeValue(pPosition->GetRate());
-  if (SnapToFrames(&position, &length) != CLIPERR_OK) return CLIPERR_NOTOPEN;
+  const CMTimeValue none(pPosition ? pPosition->GetRate() : 1);  // no length counts as zero
+  CMTimeValue position, length;
+  if (const int result = SnappedRange(pPosition, pLength ? pLength : &none, &position, &length); result != CLIPERR_OK)
+    return result;
   const CMTimeValue zero;
   std::vector<EditStep> steps;
   const int result =
@@ -340,11 +344,8 @@ int CMClip::Paste(const CMTimeValue* pPosition, const CMTimeValue* pLength) {
 }
 
 int CMClip::Delete(const CMTimeValue* pStart, const CMTimeValue* pLength) {
-  if (!m_bOpen) return CLIPERR_NOTOPEN;
-  if (!pStart || !pLength) return CLIPERR_BADARG;
-  CMTimeValue start = *pStart;
-  CMTimeValue length = *pLength;
-  if (SnapToFrames(&start, &length) != CLIPERR_OK) return CLIPERR_NOTOPEN;
+  CMTimeValue start, length;
+  if (const int result = SnappedRange(pStart, pLength, &start, &length); result != CLIPERR_OK) return result;
   const CMTimeValue zero;
   std::vector<EditStep> steps;
   const int result = EditStreams(start, length, steps, [&](CMStream* pStream, CMTimeValue& first, CMTimeValue& count) {
@@ -354,21 +355,17 @@ int CMClip::Delete(const CMTimeValue* pStart, const CMTimeValue* pLength) {
   return EndEdit(steps, result);
 }
 
-int CMClip::Undo() {
+int CMClip::SwitchLastEdit(int (CMStream::*pfnSwitch)()) {
   if (!m_bOpen) return CLIPERR_NOTOPEN;
   if (m_LastEdit.empty()) return CLIPERR_FAILED;
   for (CMStream* pStream : m_LastEdit)
-    if (pStream->Undo() != CLIPERR_OK) return CLIPERR_FAILED;
+    if ((pStream->*pfnSwitch)() != CLIPERR_OK) return CLIPERR_FAILED;
   return CLIPERR_OK;
 }
 
-int CMClip::Redo() {
-  if (!m_bOpen) return CLIPERR_NOTOPEN;
-  if (m_LastEdit.empty()) return CLIPERR_FAILED;
-  for (CMStream* pStream : m_LastEdit)
-    if (pStream->Redo() != CLIPERR_OK) return CLIPERR_FAILED;
-  return CLIPERR_OK;
-}
+int CMClip::Undo() { return SwitchLastEdit(&CMStream::Undo); }
+
+int CMClip::Redo() { return SwitchLastEdit(&CMStream::Redo); }
 
 int CMClip::SetShowTime(BOOL bShow) {
   if (!m_bOpen) return CLIPERR_NOTOPEN;
@@ -490,17 +487,11 @@ int CMClip::AddStream(CMStream** ppStream, DWORD fccType) {
 
 int CMClip::RemoveStream(DWORD fccType, LONG lIndex) {
   if (!m_bOpen) return CLIPERR_NOTOPEN;
-  LONG lFound = 0;
-  for (int i = 0; i < m_Streams.GetSize(); i++) {
+  if (const int i = FindStream(fccType, lIndex); i >= 0) {
     CMStream* pStream = StreamAt(i);
-    AVISTREAMINFO info{};
-    if (!pStream || pStream->GetStreamInfo(&info) != CLIPERR_OK || info.fccType != fccType) continue;
-    if (lFound++ == lIndex) {
-      m_Streams.RemoveAt(i);
-      ForgetStream(pStream);
-      delete pStream;
-      break;
-    }
+    m_Streams.RemoveAt(i);
+    ForgetStream(pStream);
+    delete pStream;
   }
   return CLIPERR_OK;
 }

@@ -65,12 +65,17 @@ class CMClip : public CObject {
   int OpenFile(LPCSTR lpszPath);
   int ClampRange(CMStream* pStream, CMTimeValue* pStart, CMTimeValue* pLength) const;
   int SnapToFrames(CMTimeValue* pStart, CMTimeValue* pLength) const;
+  // Copies of the range snapped to frames: 8 when not open or the snap fails, 9 for a null pointer.
+  int SnappedRange(const CMTimeValue* pStart, const CMTimeValue* pLength, CMTimeValue* pSnappedStart,
+                   CMTimeValue* pSnappedLength) const;
   int CutCopyRange(const CMTimeValue* pStart, const CMTimeValue* pLength, BOOL bCut);
   int InitVideoStreamInfo(AVISTREAMINFO* pInfo) const;
   int InitAudioStreamInfo(AVISTREAMINFO* pInfo) const;
   int SetDefaultVideoFormat(PAVISTREAM pStream) const;
   int SetDefaultAudioFormat(PAVISTREAM pStream) const;
 
+  // The array position of the index-th stream object of the type; -1 when there is none.
+  int FindStream(DWORD fccType, LONG lIndex) const;
   CMStream* StreamAt(int nIndex) const { return static_cast<CMStream*>(m_Streams.GetAt(nIndex)); }
 
   PAVIFILE m_pFile = nullptr;
@@ -97,6 +102,8 @@ class CMClip : public CObject {
   // Records the streams of a successful edit that took an undo copy.
   void Commit(const std::vector<EditStep>& steps);
   void ForgetStream(CMStream* pStream);
+  // Undo or redo on the streams of the last clip-wide edit, in order; the first failure stops it.
+  int SwitchLastEdit(int (CMStream::*pfnSwitch)());
 
   void DropOverviewBitmap();               // size back to 0 x 0
   void DeleteOverview();                   // the bitmap and the palette
