@@ -151,8 +151,8 @@ int CMVideoStream::BuildThumbnails(CDC* pDC, LPRECT lprcCell, HDRAWDIB hdd) {
       result = CLIPERR_STREAMFAIL;
       break;
     }
+    m_Thumbnails.Add(bitmap.get());
     CBitmap* pBitmap = bitmap.release();
-    m_Thumbnails.Add(pBitmap);
     CBitmap* pPrev = dcMem.SelectObject(pBitmap);
     if (!pOld) pOld = pPrev;
     const LONG frame = count > 1 ? MULDIV32(i, static_cast<LONG>(m_Info.dwLength) - 1, count - 1) : 0;

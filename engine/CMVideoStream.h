@@ -3,8 +3,11 @@
 // into its own frame format.
 #pragma once
 
+#include <vector>
+
 #include "drawing/frames/framepen.h"
 #include "engine/CMStream.h"
+#include "platform/gdi/gdi.h"
 #include "platform/mfc/afxcoll.h"
 #include "platform/mfc/afxwin.h"
 
