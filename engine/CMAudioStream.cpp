@@ -1,6 +1,7 @@
 #include "engine/CMAudioStream.h"
 
 #include <memory>
+#include <new>
 
 #include "engine/CMEngine.h"
 #include "platform/kernel/memory.h"
@@ -35,7 +36,7 @@ CMAudioStream::CMAudioStream(PAVISTREAM pStream) : CMStream(pStream) {
 }
 
 CMAudioStream::~CMAudioStream() {
-  if (m_hWaveform) DeleteObject(m_hWaveform);
+  delete m_pWaveform;
   FreeSaveFormat();
 }
 
@@ -101,54 +102,56 @@ int CMAudioStream::FirstAndCount(const CMTimeValue* pStart, const CMTimeValue* p
   return CLIPERR_OK;
 }
 
-int CMAudioStream::DrawWaveform(HDC hdc, LPRECT lprc, BOOL bQuick, const CMTimeValue* pStart,
+int CMAudioStream::DrawWaveform(CDC* pDC, LPRECT lprc, BOOL bQuick, const CMTimeValue* pStart,
                                 const CMTimeValue* pLength) {
   CMDrawBinder* pBinder = theEngine.GetDrawBinder();
   if (!pBinder) return CLIPERR_OK;
   if (!m_bOpen) return CLIPERR_NOSTREAM;
-  if (!hdc || !lprc) return CLIPERR_STREAMFAIL;
+  if (!pDC || !lprc) return CLIPERR_STREAMFAIL;
   LONG lFirst = 0, lCount = 0;
   if (FirstAndCount(pStart, pLength, &lFirst, &lCount) != CLIPERR_OK) return CLIPERR_STREAMFAIL;
-  DRAWERR err = bQuick ? pBinder->QuickDrawWave(hdc, lprc, m_pCurrent, lFirst, lCount, TRUE, TRUE, FALSE)
-                       : pBinder->DrawWave(hdc, lprc, m_pCurrent, lFirst, lCount, TRUE, TRUE, FALSE);
+  DRAWERR err = bQuick ? pBinder->QuickDrawWave(pDC, lprc, m_pCurrent, lFirst, lCount, TRUE, TRUE, FALSE)
+                       : pBinder->DrawWave(pDC, lprc, m_pCurrent, lFirst, lCount, TRUE, TRUE, FALSE);
   return err == DRAWERR_OK ? CLIPERR_OK : CLIPERR_STREAMFAIL;
 }
 
-int CMAudioStream::BuildWaveformBitmap(HDC hdc, LPRECT lprc) {
+int CMAudioStream::BuildWaveformBitmap(CDC* pDC, LPRECT lprc) {
   CMDrawBinder* pBinder = theEngine.GetDrawBinder();
   if (!pBinder) return CLIPERR_OK;
-  if (m_hWaveform) DeleteObject(m_hWaveform);
-  m_hWaveform = nullptr;
-  HDC hdcMem = CreateCompatibleDC(hdc);
-  if (!hdcMem) return CLIPERR_STREAMFAIL;
+  delete m_pWaveform;
+  m_pWaveform = nullptr;
+  CDC dcMem;
+  if (!dcMem.CreateCompatibleDC(pDC)) return CLIPERR_STREAMFAIL;
   m_rcWaveform = RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), lprc->bottom - lprc->top};
-  int result = CLIPERR_STREAMFAIL;
-  m_hWaveform = CreateCompatibleBitmap(hdc, m_rcWaveform.right, m_rcWaveform.bottom);
-  if (m_hWaveform) {
-    HGDIOBJ hOld = SelectObject(hdcMem, m_hWaveform);
-    if (PatBlt(hdcMem, 0, 0, m_rcWaveform.right, m_rcWaveform.bottom, WHITENESS) &&
-        pBinder->QuickDrawWave(hdcMem, &m_rcWaveform, m_pCurrent, 0, static_cast<LONG>(m_Info.dwLength), TRUE, TRUE,
-                               FALSE) == DRAWERR_OK)
-      result = CLIPERR_OK;
-    SelectObject(hdcMem, hOld);
+  m_pWaveform = new (std::nothrow) CBitmap;
+  if (!m_pWaveform) return CLIPERR_STREAMFAIL;
+  if (!m_pWaveform->CreateCompatibleBitmap(pDC, m_rcWaveform.right, m_rcWaveform.bottom)) {
+    delete m_pWaveform;
+    m_pWaveform = nullptr;
+    return CLIPERR_STREAMFAIL;
   }
-  DeleteDC(hdcMem);
+  int result = CLIPERR_STREAMFAIL;
+  CBitmap* pOld = dcMem.SelectObject(m_pWaveform);
+  if (dcMem.PatBlt(0, 0, m_rcWaveform.right, m_rcWaveform.bottom, WHITENESS) &&
+      pBinder->QuickDrawWave(&dcMem, &m_rcWaveform, m_pCurrent, 0, static_cast<LONG>(m_Info.dwLength), TRUE, TRUE,
+                             FALSE) == DRAWERR_OK)
+    result = CLIPERR_OK;
+  dcMem.SelectObject(pOld);
   return result;
 }
 
-int CMAudioStream::DrawWaveformStrip(HDC hdc, LPRECT lprc, BOOL bRebuild) {
+int CMAudioStream::DrawWaveformStrip(CDC* pDC, LPRECT lprc, BOOL bRebuild) {
   if (!m_bOpen) return CLIPERR_NOSTREAM;
-  if (!hdc || !lprc) return CLIPERR_STREAMFAIL;
-  if (bRebuild || !m_hWaveform) {
-    if (BuildWaveformBitmap(hdc, lprc) != CLIPERR_OK || !m_hWaveform) return CLIPERR_STREAMFAIL;
+  if (!pDC || !lprc) return CLIPERR_STREAMFAIL;
+  if (bRebuild || !m_pWaveform) {
+    if (BuildWaveformBitmap(pDC, lprc) != CLIPERR_OK || !m_pWaveform) return CLIPERR_STREAMFAIL;
   }
-  HDC hdcMem = CreateCompatibleDC(hdc);
-  if (!hdcMem) return CLIPERR_STREAMFAIL;
-  HGDIOBJ hOld = SelectObject(hdcMem, m_hWaveform);
-  StretchBlt(hdc, lprc->left, lprc->top, lprc->right - lprc->left, lprc->bottom - lprc->top, hdcMem, 0, 0,
-             m_rcWaveform.right, m_rcWaveform.bottom, SRCCOPY);
-  SelectObject(hdcMem, hOld);
-  DeleteDC(hdcMem);
+  CDC dcMem;
+  if (!dcMem.CreateCompatibleDC(pDC)) return CLIPERR_STREAMFAIL;
+  CBitmap* pOld = dcMem.SelectObject(m_pWaveform);
+  pDC->StretchBlt(lprc->left, lprc->top, lprc->right - lprc->left, lprc->bottom - lprc->top, &dcMem, 0, 0,
+                  m_rcWaveform.right, m_rcWaveform.bottom, SRCCOPY);
+  dcMem.SelectObject(pOld);
   return CLIPERR_OK;
 }
 

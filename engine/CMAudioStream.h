@@ -6,7 +6,7 @@
 
 #include "effects/common/effectinfo.h"
 #include "engine/CMStream.h"
-#include "platform/gdi/gdi.h"
+#include "platform/mfc/afxwin.h"
 
 class CMAudioStream : public CMStream {
  public:
@@ -20,10 +20,10 @@ class CMAudioStream : public CMStream {
   int ConvertStream(PAVISTREAM pSource, PAVISTREAM* ppOut) override;
 
   // Draws the range (default: from the start, to the end) into the rectangle.
-  int DrawWaveform(HDC hdc, LPRECT lprc, BOOL bQuick, const CMTimeValue* pStart = nullptr,
+  int DrawWaveform(CDC* pDC, LPRECT lprc, BOOL bQuick, const CMTimeValue* pStart = nullptr,
                    const CMTimeValue* pLength = nullptr);
   // The whole stream stretched onto the rectangle from a bitmap drawn once at screen width.
-  int DrawWaveformStrip(HDC hdc, LPRECT lprc, BOOL bRebuild);
+  int DrawWaveformStrip(CDC* pDC, LPRECT lprc, BOOL bRebuild);
 
   static int GetEffectCount();
   static LONG GetEffectInfo(int index, EFFECTINFO* pInfo);
@@ -38,8 +38,8 @@ class CMAudioStream : public CMStream {
  private:
   void FreeSaveFormat();
   int FirstAndCount(const CMTimeValue* pStart, const CMTimeValue* pLength, LONG* plFirst, LONG* plCount) const;
-  int BuildWaveformBitmap(HDC hdc, LPRECT lprc);
+  int BuildWaveformBitmap(CDC* pDC, LPRECT lprc);
 
-  HBITMAP m_hWaveform = nullptr;  // the cached screen-wide waveform
-  RECT m_rcWaveform{};            // (0, 0, screen width, height) of that bitmap
+  CBitmap* m_pWaveform = nullptr;  // the cached screen-wide waveform, owned
+  RECT m_rcWaveform{};             // (0, 0, screen width, height) of that bitmap
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <new>
 
@@ -70,6 +71,7 @@ int CMClip::Open(LPCSTR lpszPath) {
 }
 
 int CMClip::Close() {
+  DeleteOverview();
   while (m_Streams.GetSize() > 0) {
     CMStream* pStream = StreamAt(0);
     m_Streams.RemoveAt(0);
@@ -121,21 +123,23 @@ int CMClip::OpenFile(LPCSTR lpszPath) {
   return CLIPERR_OK;
 }
 
-int CMClip::GetStream(CMStream** ppStream, DWORD fccType, LONG lIndex) {
-  if (!m_bOpen) return CLIPERR_NOTOPEN;
-  if (!ppStream) return CLIPERR_BADARG;
-  *ppStream = nullptr;
+int CMClip::FindStream(DWORD fccType, LONG lIndex) const {
   LONG lFound = 0;
   for (int i = 0; i < m_Streams.GetSize(); i++) {
     CMStream* pStream = StreamAt(i);
     AVISTREAMINFO info{};
     if (!pStream || pStream->GetStreamInfo(&info) != CLIPERR_OK || info.fccType != fccType) continue;
-    if (lFound++ == lIndex) {
-      *ppStream = pStream;
-      return CLIPERR_OK;
-    }
+    if (lFound++ == lIndex) return i;
   }
-  return CLIPERR_NOSTREAM;
+  return -1;
+}
+
+int CMClip::GetStream(CMStream** ppStream, DWORD fccType, LONG lIndex) {
+  if (!m_bOpen) return CLIPERR_NOTOPEN;
+  if (!ppStream) return CLIPERR_BADARG;
+  const int i = FindStream(fccType, lIndex);
+  *ppStream = i < 0 ? nullptr : StreamAt(i);
+  return i < 0 ? CLIPERR_NOSTREAM : CLIPERR_OK;
 }
 
 int CMClip::GetFrameSize(DWORD* pdwSize) const {
@@ -247,154 +251,121 @@ void CMClip::ForgetStream(CMStream* pStream) {
   m_LastEdit.erase(std::remove(m_LastEdit.begin(), m_LastEdit.end(), pStream), m_LastEdit.end());
 }
 
+int CMClip::EditStreams(const CMTimeValue& start, const CMTimeValue& length, std::vector<EditStep>& steps,
+                        const std::function<int(CMStream*, CMTimeValue&, CMTimeValue&)>& edit) {
+  steps.reserve(static_cast<size_t>(m_Streams.GetSize()));
+  for (int i = 0; i < m_Streams.GetSize(); i++) {
+    CMStream* pStream = StreamAt(i);
+    if (!pStream) return CLIPERR_FAILED;
+    CMTimeValue clampedStart = start;
+    CMTimeValue clampedLength = length;
+    ClampRange(pStream, &clampedStart, &clampedLength);
+    steps.push_back({pStream, pStream->GetEditState()});
+    if (const int result = edit(pStream, clampedStart, clampedLength); result != CLIPERR_OK) return result;
+  }
+  return CLIPERR_OK;
+}
+
+int CMClip::EndEdit(std::vector<EditStep>& steps, int result) {
+  if (result != CLIPERR_OK)
+    RollBack(steps);
+  else
+    Commit(steps);
+  return result;
+}
+
 int CMClip::CutCopyRange(const CMTimeValue* pStart, const CMTimeValue* pLength, BOOL bCut) {
   const int nStreams = m_Streams.GetSize();
   std::unique_ptr<PAVISTREAM[]> pieces(NewStreamArray(nStreams));
   if (!pieces) return CLIPERR_NOMEMORY;
-  std::vector<EditStep> steps;
-  steps.reserve(static_cast<size_t>(nStreams));
   const CMTimeValue zero;
-  int result = CLIPERR_OK;
   int nPieces = 0;
-  for (int i = 0; i < nStreams; i++) {
-    CMStream* pStream = StreamAt(i);
-    if (!pStream || !pStream->IsOpen()) {
-      result = CLIPERR_FAILED;
-      break;
-    }
-    CMTimeValue start = *pStart;
-    CMTimeValue length = *pLength;
-    ClampRange(pStream, &start, &length);
-    if (length == zero) continue;
-    if (bCut) {
-      steps.push_back({pStream, pStream->GetEditState()});
-      if (pStream->SaveUndo() != CLIPERR_OK) {
-        result = CLIPERR_FAILED;
-        break;
-      }
-    }
-    if (pStream->CutCopy(&start, &length, &pieces[nPieces], bCut) != CLIPERR_OK) {
-      result = CLIPERR_FAILED;
-      break;
-    }
+  std::vector<EditStep> steps;
+  int result = EditStreams(*pStart, *pLength, steps, [&](CMStream* pStream, CMTimeValue& start, CMTimeValue& length) {
+    if (!pStream->IsOpen()) return CLIPERR_FAILED;
+    if (length == zero) return CLIPERR_OK;
+    if (bCut && pStream->SaveUndo() != CLIPERR_OK) return CLIPERR_FAILED;
+    if (pStream->CutCopy(&start, &length, &pieces[nPieces], bCut) != CLIPERR_OK) return CLIPERR_FAILED;
     nPieces++;
-  }
+    return CLIPERR_OK;
+  });
   PAVIFILE pFile = nullptr;
   if (result == CLIPERR_OK &&
       (AVIMakeFileFromStreams(&pFile, nPieces, pieces.get()) != AVIERR_OK || AVIPutFileOnClipboard(pFile) != AVIERR_OK))
     result = CLIPERR_FAILED;
   for (int i = 0; i < nPieces; i++) AVIStreamRelease(pieces[i]);
   if (pFile) AVIFileRelease(pFile);
-  if (bCut) {
-    if (result != CLIPERR_OK)
-      RollBack(steps);
-    else
-      Commit(steps);
-  }
-  return result;
+  // A copy changes no stream and keeps the last edit's undo.
+  return bCut ? EndEdit(steps, result) : result;
+}
+
+int CMClip::SnappedRange(const CMTimeValue* pStart, const CMTimeValue* pLength, CMTimeValue* pSnappedStart,
+                         CMTimeValue* pSnappedLength) const {
+  if (!m_bOpen) return CLIPERR_NOTOPEN;
+  if (!pStart || !pLength) return CLIPERR_BADARG;
+  *pSnappedStart = *pStart;
+  *pSnappedLength = *pLength;
+  return SnapToFrames(pSnappedStart, pSnappedLength) == CLIPERR_OK ? CLIPERR_OK : CLIPERR_NOTOPEN;
 }
 
 int CMClip::Cut(const CMTimeValue* pStart, const CMTimeValue* pLength) {
-  if (!m_bOpen) return CLIPERR_NOTOPEN;
-  if (!pStart || !pLength) return CLIPERR_BADARG;
-  CMTimeValue start = *pStart;
-  CMTimeValue length = *pLength;
-  if (SnapToFrames(&start, &length) != CLIPERR_OK) return CLIPERR_NOTOPEN;
+  CMTimeValue start, length;
+  if (const int result = SnappedRange(pStart, pLength, &start, &length); result != CLIPERR_OK) return result;
   return CutCopyRange(&start, &length, TRUE) == CLIPERR_OK ? CLIPERR_OK : CLIPERR_FAILED;
 }
 
 int CMClip::Copy(const CMTimeValue* pStart, const CMTimeValue* pLength) {
-  if (!m_bOpen) return CLIPERR_NOTOPEN;
-  if (!pStart || !pLength) return CLIPERR_BADARG;
-  CMTimeValue start = *pStart;
-  CMTimeValue length = *pLength;
-  if (SnapToFrames(&start, &length) != CLIPERR_OK) return CLIPERR_NOTOPEN;
+  CMTimeValue start, length;
+  if (const int result = SnappedRange(pStart, pLength, &start, &length); result != CLIPERR_OK) return result;
   return CutCopyRange(&start, &length, FALSE) == CLIPERR_OK ? CLIPERR_OK : CLIPERR_FAILED;
 }
 
 int CMClip::Paste(const CMTimeValue* pPosition, const CMTimeValue* pLength) {
-  if (!m_bOpen) return CLIPERR_NOTOPEN;
-  if (!pPosition) return CLIPERR_BADARG;
-  CMTimeValue position = *pPosition;
-  CMTimeValue length = pLength ? *pLength : CMTimeValue(pPosition->GetRate());
-  if (SnapToFrames(&position, &length) != CLIPERR_OK) return CLIPERR_NOTOPEN;
-  std::vector<EditStep> steps;
-  steps.reserve(static_cast<size_t>(m_Streams.GetSize()));
+  const CMTimeValue none(pPosition ? pPosition->GetRate() : 1);  // no length counts as zero
+  CMTimeValue position, length;
+  if (const int result = SnappedRange(pPosition, pLength ? pLength : &none, &position, &length); result != CLIPERR_OK)
+    return result;
   const CMTimeValue zero;
-  int result = CLIPERR_OK;
-  for (int i = 0; i < m_Streams.GetSize(); i++) {
-    CMStream* pStream = StreamAt(i);
-    if (!pStream) {
-      result = CLIPERR_FAILED;
-      break;
-    }
-    CMTimeValue start = position;
-    CMTimeValue clamped = length;
-    ClampRange(pStream, &start, &clamped);
-    steps.push_back({pStream, pStream->GetEditState()});
-    int streamResult = pStream->Paste(&start, clamped == zero ? nullptr : &clamped);
-    if (streamResult != CLIPERR_OK) {
-      result = streamResult == CLIPERR_SIZEMISMATCH ? CLIPERR_PASTESIZE
-               : streamResult == CLIPERR_TEMPFILE   ? CLIPERR_PASTETEMP
-                                                    : CLIPERR_FAILED;
-      break;
-    }
-  }
-  if (result != CLIPERR_OK)
-    RollBack(steps);
-  else
-    Commit(steps);
-  return result;
+  std::vector<EditStep> steps;
+  const int result =
+      EditStreams(position, length, steps, [&](CMStream* pStream, CMTimeValue& start, CMTimeValue& clamped) {
+        switch (pStream->Paste(&start, clamped == zero ? nullptr : &clamped)) {
+          case CLIPERR_OK:
+            return CLIPERR_OK;
+          case CLIPERR_SIZEMISMATCH:
+            return CLIPERR_PASTESIZE;
+          case CLIPERR_TEMPFILE:
+            return CLIPERR_PASTETEMP;
+          default:
+            return CLIPERR_FAILED;
+        }
+      });
+  return EndEdit(steps, result);
 }
 
 int CMClip::Delete(const CMTimeValue* pStart, const CMTimeValue* pLength) {
-  if (!m_bOpen) return CLIPERR_NOTOPEN;
-  if (!pStart || !pLength) return CLIPERR_BADARG;
-  CMTimeValue start = *pStart;
-  CMTimeValue length = *pLength;
-  if (SnapToFrames(&start, &length) != CLIPERR_OK) return CLIPERR_NOTOPEN;
-  std::vector<EditStep> steps;
-  steps.reserve(static_cast<size_t>(m_Streams.GetSize()));
+  CMTimeValue start, length;
+  if (const int result = SnappedRange(pStart, pLength, &start, &length); result != CLIPERR_OK) return result;
   const CMTimeValue zero;
-  int result = CLIPERR_OK;
-  for (int i = 0; i < m_Streams.GetSize(); i++) {
-    CMStream* pStream = StreamAt(i);
-    if (!pStream) {
-      result = CLIPERR_FAILED;
-      break;
-    }
-    CMTimeValue clampedStart = start;
-    CMTimeValue clampedLength = length;
-    ClampRange(pStream, &clampedStart, &clampedLength);
-    if (clampedLength == zero) continue;
-    steps.push_back({pStream, pStream->GetEditState()});
-    if (pStream->Delete(&clampedStart, &clampedLength) != CLIPERR_OK) {
-      result = CLIPERR_FAILED;
-      break;
-    }
-  }
-  if (result != CLIPERR_OK)
-    RollBack(steps);
-  else
-    Commit(steps);
-  return result;
+  std::vector<EditStep> steps;
+  const int result = EditStreams(start, length, steps, [&](CMStream* pStream, CMTimeValue& first, CMTimeValue& count) {
+    if (count == zero) return CLIPERR_OK;
+    return pStream->Delete(&first, &count) == CLIPERR_OK ? CLIPERR_OK : CLIPERR_FAILED;
+  });
+  return EndEdit(steps, result);
 }
 
-int CMClip::Undo() {
+int CMClip::SwitchLastEdit(int (CMStream::*pfnSwitch)()) {
   if (!m_bOpen) return CLIPERR_NOTOPEN;
   if (m_LastEdit.empty()) return CLIPERR_FAILED;
   for (CMStream* pStream : m_LastEdit)
-    if (pStream->Undo() != CLIPERR_OK) return CLIPERR_FAILED;
+    if ((pStream->*pfnSwitch)() != CLIPERR_OK) return CLIPERR_FAILED;
   return CLIPERR_OK;
 }
 
-int CMClip::Redo() {
-  if (!m_bOpen) return CLIPERR_NOTOPEN;
-  if (m_LastEdit.empty()) return CLIPERR_FAILED;
-  for (CMStream* pStream : m_LastEdit)
-    if (pStream->Redo() != CLIPERR_OK) return CLIPERR_FAILED;
-  return CLIPERR_OK;
-}
+int CMClip::Undo() { return SwitchLastEdit(&CMStream::Undo); }
+
+int CMClip::Redo() { return SwitchLastEdit(&CMStream::Redo); }
 
 int CMClip::SetShowTime(BOOL bShow) {
   if (!m_bOpen) return CLIPERR_NOTOPEN;
@@ -516,17 +487,11 @@ int CMClip::AddStream(CMStream** ppStream, DWORD fccType) {
 
 int CMClip::RemoveStream(DWORD fccType, LONG lIndex) {
   if (!m_bOpen) return CLIPERR_NOTOPEN;
-  LONG lFound = 0;
-  for (int i = 0; i < m_Streams.GetSize(); i++) {
+  if (const int i = FindStream(fccType, lIndex); i >= 0) {
     CMStream* pStream = StreamAt(i);
-    AVISTREAMINFO info{};
-    if (!pStream || pStream->GetStreamInfo(&info) != CLIPERR_OK || info.fccType != fccType) continue;
-    if (lFound++ == lIndex) {
-      m_Streams.RemoveAt(i);
-      ForgetStream(pStream);
-      delete pStream;
-      break;
-    }
+    m_Streams.RemoveAt(i);
+    ForgetStream(pStream);
+    delete pStream;
   }
   return CLIPERR_OK;
 }

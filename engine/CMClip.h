@@ -6,14 +6,15 @@
 // they come with the drawing and the safe-saving code.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "engine/CMStream.h"
 #include "engine/cliperr.h"
 #include "platform/avifile/avifile.h"
-#include "platform/gdi/gdi.h"
 #include "platform/mfc/afx.h"
 #include "platform/mfc/afxcoll.h"
+#include "platform/mfc/afxwin.h"
 
 class CMClip : public CObject {
  public:
@@ -32,10 +33,10 @@ class CMClip : public CObject {
 
   // The whole-clip overview, thumbnails above the waveform (CMClipOverview.cpp). It is rendered
   // again at every draw; the clip rectangle, when given, limits what is copied.
-  int DrawOverview(HDC hdc, const RECT* lprcDst, const RECT* lprcClip, BOOL bRebuild);
-  int BuildOverview(HDC hdc, SIZE size, BOOL bRebuild);
+  int DrawOverview(CDC* pDC, const CRect* lprcDst, const CRect* lprcClip, BOOL bRebuild);
+  int BuildOverview(CDC* pDC, CSize size, BOOL bRebuild);
   // A copy of the palette becomes the overview palette.
-  int SetOverviewPalette(HPALETTE hpal);
+  int SetOverviewPalette(CPalette* pPalette);
   BOOL IsClipboardAVI() const;
 
   // Edits over all streams. Ranges are snapped to whole frames of the first video stream and
@@ -64,12 +65,17 @@ class CMClip : public CObject {
   int OpenFile(LPCSTR lpszPath);
   int ClampRange(CMStream* pStream, CMTimeValue* pStart, CMTimeValue* pLength) const;
   int SnapToFrames(CMTimeValue* pStart, CMTimeValue* pLength) const;
+  // Copies of the range snapped to frames: 8 when not open or the snap fails, 9 for a null pointer.
+  int SnappedRange(const CMTimeValue* pStart, const CMTimeValue* pLength, CMTimeValue* pSnappedStart,
+                   CMTimeValue* pSnappedLength) const;
   int CutCopyRange(const CMTimeValue* pStart, const CMTimeValue* pLength, BOOL bCut);
   int InitVideoStreamInfo(AVISTREAMINFO* pInfo) const;
   int InitAudioStreamInfo(AVISTREAMINFO* pInfo) const;
   int SetDefaultVideoFormat(PAVISTREAM pStream) const;
   int SetDefaultAudioFormat(PAVISTREAM pStream) const;
 
+  // The array position of the index-th stream object of the type; -1 when there is none.
+  int FindStream(DWORD fccType, LONG lIndex) const;
   CMStream* StreamAt(int nIndex) const { return static_cast<CMStream*>(m_Streams.GetAt(nIndex)); }
 
   PAVIFILE m_pFile = nullptr;
@@ -86,22 +92,24 @@ class CMClip : public CObject {
   };
   // Brings back the streams of a failed edit; the older clip-wide undo then no longer applies.
   void RollBack(std::vector<EditStep>& steps);
+  // Runs one clip-wide edit over the streams in order, each with the range clamped to it, and
+  // records each stream's state before in steps. The first failure (a null entry gives 15) stops
+  // it and is the result.
+  int EditStreams(const CMTimeValue& start, const CMTimeValue& length, std::vector<EditStep>& steps,
+                  const std::function<int(CMStream*, CMTimeValue&, CMTimeValue&)>& edit);
+  // All or nothing: a failed edit rolls its streams back, a successful one is recorded. The result.
+  int EndEdit(std::vector<EditStep>& steps, int result);
   // Records the streams of a successful edit that took an undo copy.
   void Commit(const std::vector<EditStep>& steps);
   void ForgetStream(CMStream* pStream);
+  // Undo or redo on the streams of the last clip-wide edit, in order; the first failure stops it.
+  int SwitchLastEdit(int (CMStream::*pfnSwitch)());
 
-  // A GDI object deleted with its holder.
-  struct GdiHolder {
-    HGDIOBJ h = nullptr;
-    ~GdiHolder() { Reset(); }
-    void Reset(HGDIOBJ n = nullptr) {
-      if (h) DeleteObject(h);
-      h = n;
-    }
-  };
-  GdiHolder m_Overview;         // the rendered overview bitmap
-  SIZE m_OverviewSize{0, 0};    // its width and height
-  GdiHolder m_OverviewPalette;  // a copy of the video palette made after rendering
+  void DropOverviewBitmap();               // size back to 0 x 0
+  void DeleteOverview();                   // the bitmap and the palette
+  CBitmap* m_pOverview = nullptr;          // the rendered overview, owned
+  CSize m_OverviewSize{0, 0};              // its width and height
+  CPalette* m_pOverviewPalette = nullptr;  // a copy of the video palette made after rendering, owned
 
   std::vector<CMStream*> m_LastEdit;  // the streams the last clip-wide edit took undo copies of
 };

@@ -1,27 +1,42 @@
 // The overview members of CMClip: the first video stream's thumbnail strip above the first audio
 // stream's waveform, each placed along the clip's time.
+#include <memory>
+#include <new>
 #include <vector>
 
 #include "engine/CMAudioStream.h"
 #include "engine/CMClip.h"
 #include "engine/CMVideoStream.h"
 
-int CMClip::SetOverviewPalette(HPALETTE hpal) {
-  m_OverviewPalette.Reset();
-  if (!hpal) return CLIPERR_FAILED;
+void CMClip::DropOverviewBitmap() {
+  delete m_pOverview;
+  m_pOverview = nullptr;
+  m_OverviewSize = CSize(0, 0);
+}
+
+void CMClip::DeleteOverview() {
+  DropOverviewBitmap();
+  delete m_pOverviewPalette;
+  m_pOverviewPalette = nullptr;
+}
+
+int CMClip::SetOverviewPalette(CPalette* pPalette) {
+  delete m_pOverviewPalette;
+  m_pOverviewPalette = nullptr;
+  if (!pPalette) return CLIPERR_FAILED;
   std::vector<BYTE> block(sizeof(LOGPALETTE) + 256 * sizeof(PALETTEENTRY));
   auto* pal = reinterpret_cast<LOGPALETTE*>(block.data());
   pal->palVersion = 0x300;
   pal->palNumEntries = 256;
-  if (GetPaletteEntries(hpal, 0, 256, pal->palPalEntry) != 256) return CLIPERR_FAILED;
-  m_OverviewPalette.Reset(CreatePalette(pal));
-  return m_OverviewPalette.h ? CLIPERR_OK : CLIPERR_FAILED;
+  if (pPalette->GetPaletteEntries(0, 256, pal->palPalEntry) != 256) return CLIPERR_FAILED;
+  auto copy = std::unique_ptr<CPalette>(new (std::nothrow) CPalette);
+  if (!copy || !copy->CreatePalette(pal)) return CLIPERR_FAILED;
+  m_pOverviewPalette = copy.release();
+  return CLIPERR_OK;
 }
 
-int CMClip::BuildOverview(HDC hdc, SIZE size, BOOL bRebuild) {
-  m_Overview.Reset();
-  m_OverviewSize = SIZE{0, 0};
-  m_OverviewPalette.Reset();
+int CMClip::BuildOverview(CDC* pDC, CSize size, BOOL bRebuild) {
+  DeleteOverview();
   CMVideoStream* pVideo = nullptr;
   CMAudioStream* pAudio = nullptr;
   for (int i = 0; i < m_Streams.GetSize(); ++i) {
@@ -33,22 +48,23 @@ int CMClip::BuildOverview(HDC hdc, SIZE size, BOOL bRebuild) {
     if (info.fccType == streamtypeAUDIO && !pAudio) pAudio = static_cast<CMAudioStream*>(pStream);
   }
   if (!pVideo && !pAudio) return CLIPERR_OK;
-  HDC hdcMem = CreateCompatibleDC(hdc);
-  if (!hdcMem) return CLIPERR_FAILED;
-  m_Overview.Reset(CreateCompatibleBitmap(hdc, size.cx, size.cy));
-  if (!m_Overview.h) {
-    DeleteDC(hdcMem);
+  CDC dcMem;
+  if (!dcMem.CreateCompatibleDC(pDC)) return CLIPERR_FAILED;
+  m_pOverview = new (std::nothrow) CBitmap;
+  if (!m_pOverview) return CLIPERR_NOMEMORY;
+  if (!m_pOverview->CreateCompatibleBitmap(pDC, size.cx, size.cy)) {
+    DeleteOverview();
     return CLIPERR_FAILED;
   }
   m_OverviewSize = size;
-  HGDIOBJ hOld = SelectObject(hdcMem, m_Overview.h);
-  PatBlt(hdcMem, 0, 0, size.cx, size.cy, WHITENESS);
-  RECT whole{0, 0, size.cx, size.cy};
+  CBitmap* pOld = dcMem.SelectObject(m_pOverview);
+  dcMem.PatBlt(0, 0, size.cx, size.cy, WHITENESS);
+  CRect whole(0, 0, size.cx, size.cy);
   int result = CLIPERR_OK;
   if (!pVideo) {
-    result = pAudio->DrawWaveformStrip(hdcMem, &whole, bRebuild);
+    result = pAudio->DrawWaveformStrip(&dcMem, &whole, bRebuild);
   } else if (!pAudio) {
-    result = pVideo->DrawThumbnailStrip(hdcMem, &whole, bRebuild);
+    result = pVideo->DrawThumbnailStrip(&dcMem, &whole, bRebuild);
   } else {
     // Each strip spans its stream's part of the clip's time.
     auto span = [](CMStream* p, CMTimeValue* pStart, CMTimeValue* pLength) {
@@ -75,44 +91,44 @@ int CMClip::BuildOverview(HDC hdc, SIZE size, BOOL bRebuild) {
       *pRight = *pLeft + (length * size.cx) / total;
     };
     const LONG split = static_cast<int16_t>(static_cast<int16_t>(size.cy) * 2 / 3);
-    RECT rcVideo{0, 0, 0, split}, rcAudio{0, split, 0, size.cy};
+    CRect rcVideo(0, 0, 0, split), rcAudio(0, split, 0, size.cy);
     place(vStart, vLength, &rcVideo.left, &rcVideo.right);
     place(aStart, aLength, &rcAudio.left, &rcAudio.right);
-    result = pVideo->DrawThumbnailStrip(hdcMem, &rcVideo, bRebuild);
-    if (result == CLIPERR_OK) result = pAudio->DrawWaveformStrip(hdcMem, &rcAudio, bRebuild);
+    result = pVideo->DrawThumbnailStrip(&dcMem, &rcVideo, bRebuild);
+    if (result == CLIPERR_OK) result = pAudio->DrawWaveformStrip(&dcMem, &rcAudio, bRebuild);
   }
   if (result == CLIPERR_OK && pVideo && pVideo->GetPalette()) SetOverviewPalette(pVideo->GetPalette());
-  SelectObject(hdcMem, hOld);
-  DeleteDC(hdcMem);
+  dcMem.SelectObject(pOld);
   return result == CLIPERR_OK ? CLIPERR_OK : CLIPERR_FAILED;
 }
 
-int CMClip::DrawOverview(HDC hdc, const RECT* lprcDst, const RECT* lprcClip, BOOL bRebuild) {
+int CMClip::DrawOverview(CDC* pDC, const CRect* lprcDst, const CRect* lprcClip, BOOL bRebuild) {
   if (!m_bOpen) return CLIPERR_NOTOPEN;
-  if (!hdc || !lprcDst) return CLIPERR_BADARG;
-  if (!m_Overview.h &&
-      BuildOverview(hdc, SIZE{lprcDst->right - lprcDst->left, lprcDst->bottom - lprcDst->top}, bRebuild) != CLIPERR_OK)
+  if (!pDC || !lprcDst) return CLIPERR_BADARG;
+  if (!m_pOverview && BuildOverview(pDC, lprcDst->Size(), bRebuild) != CLIPERR_OK) {
+    DropOverviewBitmap();  // a half-made picture is not shown at the next draw either
     return CLIPERR_FAILED;
-  RECT area = *lprcDst;
-  if (lprcClip) IntersectRect(&area, lprcDst, lprcClip);
-  HPALETTE hOldPal = nullptr;
-  if (m_OverviewPalette.h) {
-    hOldPal = SelectPalette(hdc, static_cast<HPALETTE>(m_OverviewPalette.h), FALSE);
-    RealizePalette(hdc);
+  }
+  CRect area = *lprcDst;
+  if (lprcClip) area.IntersectRect(lprcDst, lprcClip);
+  CPalette* pOldPalette = nullptr;
+  if (m_pOverviewPalette) {
+    pOldPalette = pDC->SelectPalette(m_pOverviewPalette, FALSE);
+    pDC->RealizePalette();
   }
   int result = CLIPERR_FAILED;
-  if (HDC hdcMem = CreateCompatibleDC(hdc)) {
-    if (m_Overview.h) {
-      HGDIOBJ hOld = SelectObject(hdcMem, m_Overview.h);
-      BitBlt(hdc, area.left, area.top, area.right - area.left, area.bottom - area.top, hdcMem,
-             area.left - lprcDst->left, area.top - lprcDst->top, SRCCOPY);
-      SelectObject(hdcMem, hOld);
+  CDC dcMem;
+  if (dcMem.CreateCompatibleDC(pDC)) {
+    if (m_pOverview) {
+      CBitmap* pOld = dcMem.SelectObject(m_pOverview);
+      pDC->BitBlt(area.left, area.top, area.Width(), area.Height(), &dcMem, area.left - lprcDst->left,
+                  area.top - lprcDst->top, SRCCOPY);
+      dcMem.SelectObject(pOld);
     }
-    DeleteDC(hdcMem);
+    dcMem.DeleteDC();
     result = CLIPERR_OK;
   }
-  if (hOldPal) SelectPalette(hdc, hOldPal, FALSE);
-  m_Overview.Reset();
-  m_OverviewSize = SIZE{0, 0};
+  if (pOldPalette) pDC->SelectPalette(pOldPalette, FALSE);
+  DropOverviewBitmap();  // rendered again at every draw
   return result;
 }

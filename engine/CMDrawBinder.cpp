@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
@@ -23,6 +24,8 @@ template <class Fn>
 void Bind(HINSTANCE h, LPCSTR lpszName, Fn& pfn) {
   pfn = reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(h, lpszName)));
 }
+
+HDC Hdc(const CDC* pDC) { return pDC ? pDC->GetSafeHdc() : nullptr; }
 
 constexpr const char* kTempPrefix = "str";
 constexpr const char* kTempExtension = ".avi";
@@ -76,15 +79,17 @@ DRAWERR CMDrawBinder::EndDraw(HDRAWDIB hdd) {
   return m_pfnEndDraw(hdd);
 }
 
-DRAWERR CMDrawBinder::DrawDIB(HDC hdc, LPRECT lprcDst, LPBITMAPINFOHEADER lpbi, HDRAWDIB hdd, LPVOID lpBits,
+DRAWERR CMDrawBinder::DrawDIB(CDC* pDC, LPRECT lprcDst, LPBITMAPINFOHEADER lpbi, HDRAWDIB hdd, LPVOID lpBits,
                               LPRECT lprcSrc) {
   if (!m_pfnDrawDib) return DRAWERR_UNSUPPORTED;
   RECT rcWhole{};
   if (!lprcSrc && lpbi) {
-    rcWhole = RECT{0, 0, lpbi->biWidth, lpbi->biHeight};
+    // A top-down DIB (negative biHeight) is as tall as its bottom-up twin.
+    const int64_t height = lpbi->biHeight < 0 ? -int64_t{lpbi->biHeight} : lpbi->biHeight;
+    rcWhole = RECT{0, 0, lpbi->biWidth, static_cast<LONG>(std::min<int64_t>(height, INT32_MAX))};
     lprcSrc = &rcWhole;
   }
-  return m_pfnDrawDib(hdc, lprcDst, lpbi, hdd, lpBits, lprcSrc);
+  return m_pfnDrawDib(Hdc(pDC), lprcDst, lpbi, hdd, lpBits, lprcSrc);
 }
 
 DRAWERR CMDrawBinder::SetPalette(HDRAWDIB hdd, HPALETTE hpal) {
@@ -104,16 +109,16 @@ DRAWERR CMDrawBinder::ConvertDIB(LPBITMAPINFOHEADER lpbiDst, LPVOID lpDstBits, L
   return m_pfnConvertDib(lpbiDst, lpDstBits, lpbiSrc, lpSrcBits);
 }
 
-DRAWERR CMDrawBinder::DrawWave(HDC hdc, LPRECT lprc, PAVISTREAM pavi, LONG lStart, LONG lCount, BOOL fLeft, BOOL fRight,
-                               BOOL fMerge) {
+DRAWERR CMDrawBinder::DrawWave(CDC* pDC, LPRECT lprc, PAVISTREAM pavi, LONG lStart, LONG lCount, BOOL fLeft,
+                               BOOL fRight, BOOL fMerge) {
   if (!m_pfnDraw) return DRAWERR_UNSUPPORTED;
-  return m_pfnDraw(hdc, lprc, pavi, lStart, lCount, fLeft, fRight, fMerge);
+  return m_pfnDraw(Hdc(pDC), lprc, pavi, lStart, lCount, fLeft, fRight, fMerge);
 }
 
-DRAWERR CMDrawBinder::QuickDrawWave(HDC hdc, LPRECT lprc, PAVISTREAM pavi, LONG lStart, LONG lCount, BOOL fLeft,
+DRAWERR CMDrawBinder::QuickDrawWave(CDC* pDC, LPRECT lprc, PAVISTREAM pavi, LONG lStart, LONG lCount, BOOL fLeft,
                                     BOOL fRight, BOOL fMerge) {
   if (!m_pfnQuickDraw) return DRAWERR_UNSUPPORTED;
-  return m_pfnQuickDraw(hdc, lprc, pavi, lStart, lCount, fLeft, fRight, fMerge);
+  return m_pfnQuickDraw(Hdc(pDC), lprc, pavi, lStart, lCount, fLeft, fRight, fMerge);
 }
 
 BOOL CMDrawBinder::MakeTempStreamName(CString& strName) {

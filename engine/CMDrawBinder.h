@@ -9,6 +9,7 @@
 #include "drawing/frames/framepen.h"
 #include "drawing/waveform/wavepen.h"
 #include "platform/mfc/afx.h"
+#include "platform/mfc/afxwin.h"
 
 class CMDrawBinder : public CObject {
  public:
@@ -17,20 +18,20 @@ class CMDrawBinder : public CObject {
   // QUIT and unload FRAMEPEN, then WAVEPEN; then removes the temporary stream files.
   ~CMDrawBinder() override;
 
-  // FRAMEPEN. The DC is the one a CDC wraps (its GetSafeHdc).
+  // FRAMEPEN. The libraries draw on the DC the CDC wraps (its GetSafeHdc).
   DRAWERR BeginDraw(HDRAWDIB* phdd);  // DRAWERR_FAILED when the library gives no handle
   DRAWERR EndDraw(HDRAWDIB hdd);
   // A null source rectangle draws the whole image (0, 0, biWidth, biHeight).
-  DRAWERR DrawDIB(HDC hdc, LPRECT lprcDst, LPBITMAPINFOHEADER lpbi, HDRAWDIB hdd, LPVOID lpBits, LPRECT lprcSrc);
+  DRAWERR DrawDIB(CDC* pDC, LPRECT lprcDst, LPBITMAPINFOHEADER lpbi, HDRAWDIB hdd, LPVOID lpBits, LPRECT lprcSrc);
   DRAWERR SetPalette(HDRAWDIB hdd, HPALETTE hpal);    // a palette of 0 takes the palette off
   DRAWERR GetPalette(HDRAWDIB hdd, HPALETTE* phpal);  // DRAWERR_FAILED when there is none
   // Null destination bits: only compares the sizes and fills in the destination's biSizeImage.
   DRAWERR ConvertDIB(LPBITMAPINFOHEADER lpbiDst, LPVOID lpDstBits, LPBITMAPINFOHEADER lpbiSrc, LPVOID lpSrcBits);
 
   // WAVEPEN.
-  DRAWERR DrawWave(HDC hdc, LPRECT lprc, PAVISTREAM pavi, LONG lStart, LONG lCount, BOOL fLeft, BOOL fRight,
+  DRAWERR DrawWave(CDC* pDC, LPRECT lprc, PAVISTREAM pavi, LONG lStart, LONG lCount, BOOL fLeft, BOOL fRight,
                    BOOL fMerge);
-  DRAWERR QuickDrawWave(HDC hdc, LPRECT lprc, PAVISTREAM pavi, LONG lStart, LONG lCount, BOOL fLeft, BOOL fRight,
+  DRAWERR QuickDrawWave(CDC* pDC, LPRECT lprc, PAVISTREAM pavi, LONG lStart, LONG lCount, BOOL fLeft, BOOL fRight,
                         BOOL fMerge);
 
   // A new "~str....avi" file, made exclusively (mode 0600) in the private temporary directory,

@@ -10,6 +10,16 @@ void ReleaseStream(PAVISTREAM& pStream) {
   pStream = nullptr;
 }
 
+// The piece alone in a new file on the AVI clipboard.
+int PutOnClipboard(PAVISTREAM pPiece) {
+  PAVIFILE pFile = nullptr;
+  int result = AVIMakeFileFromStreams(&pFile, 1, &pPiece) == AVIERR_OK && AVIPutFileOnClipboard(pFile) == AVIERR_OK
+                   ? CLIPERR_OK
+                   : CLIPERR_STREAMFAIL;
+  if (pFile) AVIFileRelease(pFile);
+  return result;
+}
+
 }  // namespace
 
 CMStream::CMStream(LPCSTR lpszFileName, DWORD fccType, LONG lParam) {
@@ -176,14 +186,19 @@ int CMStream::CutCopy(const CMTimeValue* pStart, const CMTimeValue* pLength, PAV
   return CLIPERR_OK;
 }
 
-int CMStream::Delete(const CMTimeValue* pStart, const CMTimeValue* pLength) {
+int CMStream::CutWithUndo(const CMTimeValue* pStart, const CMTimeValue* pLength, PAVISTREAM* ppPiece) {
+  *ppPiece = nullptr;
   if (!m_bOpen) return CLIPERR_NOSTREAM;
   if (!pStart || !pLength || CheckRange(pStart, pLength) != CLIPERR_OK) return CLIPERR_STREAMFAIL;
   if (SaveUndo() != CLIPERR_OK) return CLIPERR_STREAMFAIL;
+  return CutCopy(pStart, pLength, ppPiece, TRUE) == CLIPERR_OK ? CLIPERR_OK : CLIPERR_STREAMFAIL;
+}
+
+int CMStream::Delete(const CMTimeValue* pStart, const CMTimeValue* pLength) {
   PAVISTREAM pPiece = nullptr;
-  int result = CutCopy(pStart, pLength, &pPiece, TRUE);
+  const int result = CutWithUndo(pStart, pLength, &pPiece);
   ReleaseStream(pPiece);
-  return result == CLIPERR_OK ? CLIPERR_OK : CLIPERR_STREAMFAIL;
+  return result;
 }
 
 int CMStream::Undo() {
@@ -263,32 +278,20 @@ int CMStream::Paste(const CMTimeValue* pPosition, const CMTimeValue* pLength) {
 }
 
 int CMStream::CutToClipboard(const CMTimeValue* pStart, const CMTimeValue* pLength) {
-  if (!m_bOpen) return CLIPERR_NOSTREAM;
-  if (!pStart || !pLength || CheckRange(pStart, pLength) != CLIPERR_OK) return CLIPERR_STREAMFAIL;
-  if (SaveUndo() != CLIPERR_OK) return CLIPERR_STREAMFAIL;
   PAVISTREAM pPiece = nullptr;
-  int result = CutCopy(pStart, pLength, &pPiece, TRUE);
-  PAVIFILE pFile = nullptr;
-  if (result == CLIPERR_OK &&
-      (AVIMakeFileFromStreams(&pFile, 1, &pPiece) != AVIERR_OK || AVIPutFileOnClipboard(pFile) != AVIERR_OK))
-    result = CLIPERR_STREAMFAIL;
+  int result = CutWithUndo(pStart, pLength, &pPiece);
+  if (result == CLIPERR_OK) result = PutOnClipboard(pPiece);
   ReleaseStream(pPiece);
-  if (pFile) AVIFileRelease(pFile);
-  return result == CLIPERR_OK ? CLIPERR_OK : CLIPERR_STREAMFAIL;
+  return result;
 }
 
 int CMStream::CopyToClipboard(const CMTimeValue* pStart, const CMTimeValue* pLength) {
   if (!m_bOpen) return CLIPERR_NOSTREAM;
   if (!pStart || !pLength || CheckRange(pStart, pLength) != CLIPERR_OK) return CLIPERR_STREAMFAIL;
   PAVISTREAM pPiece = nullptr;
-  int result = CutCopy(pStart, pLength, &pPiece, FALSE);
-  PAVIFILE pFile = nullptr;
-  if (result == CLIPERR_OK &&
-      (AVIMakeFileFromStreams(&pFile, 1, &pPiece) != AVIERR_OK || AVIPutFileOnClipboard(pFile) != AVIERR_OK))
-    result = CLIPERR_STREAMFAIL;
+  int result = CutCopy(pStart, pLength, &pPiece, FALSE) == CLIPERR_OK ? PutOnClipboard(pPiece) : CLIPERR_STREAMFAIL;
   ReleaseStream(pPiece);
-  if (pFile) AVIFileRelease(pFile);
-  return result == CLIPERR_OK ? CLIPERR_OK : CLIPERR_STREAMFAIL;
+  return result;
 }
 
 int CMStream::GetAVIStream(PAVISTREAM* ppStream, CString& strName) const {

@@ -64,6 +64,9 @@ class CMStream : public CObject {
   int OpenFromFile(LPCSTR lpszFileName, DWORD fccType, LONG lParam);
   // Pastes the whole of pSource into the current stream at the sample index lPos.
   HRESULT PasteStream(LONG lPos, PAVISTREAM pSource);
+  // Takes an undo copy and cuts the checked range out into *ppPiece (null on failure): 1 when not
+  // open, 10 for any other failure.
+  int CutWithUndo(const CMTimeValue* pStart, const CMTimeValue* pLength, PAVISTREAM* ppPiece);
 
   PAVISTREAM m_pCurrent = nullptr;  // the editable stream that edits work on
   PAVISTREAM m_pUndo = nullptr;     // the kept other state for undo or redo

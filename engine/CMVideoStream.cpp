@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <new>
+#include <vector>
 
 #include "engine/CMEngine.h"
 #include "engine/CMFrameProcessor.h"
@@ -47,13 +50,13 @@ CMVideoStream::~CMVideoStream() {
 }
 
 void CMVideoStream::DeleteThumbnails() {
-  for (HBITMAP h : m_Thumbnails) DeleteObject(h);
-  m_Thumbnails.clear();
+  for (int i = 0; i < m_Thumbnails.GetSize(); ++i) delete ThumbnailAt(i);
+  m_Thumbnails.RemoveAll();
 }
 
 void CMVideoStream::DeleteOwnPalette() {
-  if (m_hOwnPalette) DeleteObject(m_hOwnPalette);
-  m_hOwnPalette = nullptr;
+  delete m_pOwnPalette;
+  m_pOwnPalette = nullptr;
 }
 
 int CMVideoStream::InitSaveOptions() {
@@ -131,63 +134,64 @@ int CMVideoStream::Paste(const CMTimeValue* pPosition, const CMTimeValue* pLengt
   return RefreshInfo() == CLIPERR_OK ? CLIPERR_OK : CLIPERR_STREAMFAIL;
 }
 
-HPALETTE CMVideoStream::GetPalette() const { return m_hOwnPalette ? m_hOwnPalette : theEngine.GetPalette(); }
+CPalette* CMVideoStream::GetPalette() const {
+  return m_pOwnPalette ? m_pOwnPalette : CPalette::FromHandle(theEngine.GetPalette());
+}
 
-int CMVideoStream::BuildThumbnails(HDC hdc, LPRECT lprcCell, HDRAWDIB hdd) {
-  HDC hdcMem = CreateCompatibleDC(hdc);
-  if (!hdcMem) return CLIPERR_STREAMFAIL;
+int CMVideoStream::BuildThumbnails(CDC* pDC, LPRECT lprcCell, HDRAWDIB hdd) {
+  CDC dcMem;
+  if (!dcMem.CreateCompatibleDC(pDC)) return CLIPERR_STREAMFAIL;
   const int cx = lprcCell->right - lprcCell->left, cy = lprcCell->bottom - lprcCell->top;
   const int count = std::max(1, (GetSystemMetrics(SM_CXSCREEN) + cx - 1) / cx);
   int result = CLIPERR_OK;
-  HGDIOBJ hOld = nullptr;
+  CBitmap* pOld = nullptr;
   for (int i = 0; i < count && result == CLIPERR_OK; ++i) {
-    HBITMAP hbm = CreateCompatibleBitmap(hdc, cx, cy);
-    if (!hbm) {
+    auto bitmap = std::unique_ptr<CBitmap>(new (std::nothrow) CBitmap);
+    if (!bitmap || !bitmap->CreateCompatibleBitmap(pDC, cx, cy)) {
       result = CLIPERR_STREAMFAIL;
       break;
     }
-    m_Thumbnails.push_back(hbm);
-    HGDIOBJ hPrev = SelectObject(hdcMem, hbm);
-    if (!hOld) hOld = hPrev;
+    m_Thumbnails.Add(bitmap.get());
+    CBitmap* pBitmap = bitmap.release();
+    CBitmap* pPrev = dcMem.SelectObject(pBitmap);
+    if (!pOld) pOld = pPrev;
     const LONG frame = count > 1 ? MULDIV32(i, static_cast<LONG>(m_Info.dwLength) - 1, count - 1) : 0;
     RECT rc{0, 0, cx, cy};
-    result = DrawFrameAt(hdcMem, &rc, frame, hdd, nullptr);
+    result = DrawFrameAt(&dcMem, &rc, frame, hdd, nullptr);
   }
-  if (hOld) SelectObject(hdcMem, hOld);
-  DeleteDC(hdcMem);
+  if (pOld) dcMem.SelectObject(pOld);
   return result == CLIPERR_OK ? CLIPERR_OK : CLIPERR_STREAMFAIL;
 }
 
-int CMVideoStream::DrawThumbnails(HDC hdc, LPRECT lprc, HDRAWDIB hdd) {
+int CMVideoStream::DrawThumbnails(CDC* pDC, LPRECT lprc, HDRAWDIB hdd) {
   const int w = m_Info.rcFrame.right - m_Info.rcFrame.left, h = m_Info.rcFrame.bottom - m_Info.rcFrame.top;
   if (w == 0 || h == 0) return CLIPERR_STREAMFAIL;
   const int height = lprc->bottom - lprc->top;
   const int cell = std::max(1, MulDiv(w, height, h));
   const int cells = (lprc->right - lprc->left + cell - 1) / cell;
   RECT first{lprc->left, lprc->top, lprc->left + cell, lprc->bottom};
-  if (m_Thumbnails.empty() && BuildThumbnails(hdc, &first, hdd) != CLIPERR_OK) return CLIPERR_STREAMFAIL;
-  if (m_Thumbnails.empty()) return CLIPERR_STREAMFAIL;
-  HDC hdcMem = CreateCompatibleDC(hdc);
-  if (!hdcMem) return CLIPERR_STREAMFAIL;
-  HGDIOBJ hOld = SelectObject(hdcMem, m_Thumbnails[0]);
-  BitBlt(hdc, first.left, first.top, cell, height, hdcMem, 0, 0, SRCCOPY);
-  const size_t n = m_Thumbnails.size();
+  if (m_Thumbnails.GetSize() == 0 && BuildThumbnails(pDC, &first, hdd) != CLIPERR_OK) return CLIPERR_STREAMFAIL;
+  const int n = m_Thumbnails.GetSize();
+  if (n == 0) return CLIPERR_STREAMFAIL;
+  CDC dcMem;
+  if (!dcMem.CreateCompatibleDC(pDC)) return CLIPERR_STREAMFAIL;
+  CBitmap* pOld = dcMem.SelectObject(ThumbnailAt(0));
+  pDC->BitBlt(first.left, first.top, cell, height, &dcMem, 0, 0, SRCCOPY);
   const float step = cells > 1 ? static_cast<float>(n - 1) / static_cast<float>(cells - 1) : 0.0f;
   float acc = 0.0f;
   int x = first.left;
   for (int i = 1; i < cells; ++i) {
     acc += step;
     x += cell;
-    const size_t k = std::min(n - 1, static_cast<size_t>(acc));
-    SelectObject(hdcMem, m_Thumbnails[k]);
-    BitBlt(hdc, x, first.top, cell, height, hdcMem, 0, 0, SRCCOPY);
+    const int k = std::min(n - 1, static_cast<int>(acc));
+    dcMem.SelectObject(ThumbnailAt(k));
+    pDC->BitBlt(x, first.top, cell, height, &dcMem, 0, 0, SRCCOPY);
   }
-  SelectObject(hdcMem, hOld);
-  DeleteDC(hdcMem);
+  dcMem.SelectObject(pOld);
   return CLIPERR_OK;
 }
 
-HPALETTE CMVideoStream::CreatePalette(HDC hdc, HDRAWDIB hdd) {
+CPalette* CMVideoStream::CreatePalette(CDC* pDC, HDRAWDIB hdd) {
   CMDrawBinder* pBinder = theEngine.GetDrawBinder();
   if (!pBinder) return nullptr;
   std::vector<BYTE> block(sizeof(LOGPALETTE) + 256 * sizeof(PALETTEENTRY));
@@ -200,48 +204,50 @@ HPALETTE CMVideoStream::CreatePalette(HDC hdc, HDRAWDIB hdd) {
     if (auto* lpbi = static_cast<LPBITMAPINFOHEADER>(AVIStreamGetFrame(pg, 0))) {
       RECT rc{0, 0, 20, 20};
       LPVOID bits = reinterpret_cast<BYTE*>(lpbi) + lpbi->biSize + CMFrameProcessor::ColorCount(lpbi) * 4;
-      pBinder->DrawDIB(hdc, &rc, lpbi, hdd, bits, nullptr);
+      pBinder->DrawDIB(pDC, &rc, lpbi, hdd, bits, nullptr);
     }
     AVIStreamGetFrameClose(pg);
     HPALETTE hpal = nullptr;
     if (pBinder->GetPalette(hdd, &hpal) != DRAWERR_OK || !hpal ||
         GetPaletteEntries(hpal, 0, 256, pal->palPalEntry) != 256)
       return nullptr;
-  } else if (GetSystemPaletteEntries(hdc, 0, 256, pal->palPalEntry) != 256) {
+  } else if (GetSystemPaletteEntries(pDC->GetSafeHdc(), 0, 256, pal->palPalEntry) != 256) {
     return nullptr;
   }
-  return ::CreatePalette(pal);
+  auto palette = std::unique_ptr<CPalette>(new (std::nothrow) CPalette);
+  if (!palette || !palette->CreatePalette(pal)) return nullptr;
+  return palette.release();
 }
 
-int CMVideoStream::DrawThumbnailStrip(HDC hdc, LPRECT lprc, BOOL bRebuild) {
+int CMVideoStream::DrawThumbnailStrip(CDC* pDC, LPRECT lprc, BOOL bRebuild) {
   CMDrawBinder* pBinder = theEngine.GetDrawBinder();
   if (!pBinder) return CLIPERR_OK;
   if (!m_bOpen) return CLIPERR_NOSTREAM;
-  if (!hdc || !lprc || lprc->right <= lprc->left || lprc->bottom <= lprc->top) return CLIPERR_STREAMFAIL;
+  if (!pDC || !lprc || lprc->right <= lprc->left || lprc->bottom <= lprc->top) return CLIPERR_STREAMFAIL;
   DeleteOwnPalette();
   if (bRebuild) DeleteThumbnails();
   HDRAWDIB hdd = nullptr;
   if (pBinder->BeginDraw(&hdd) != DRAWERR_OK || !hdd) return CLIPERR_STREAMFAIL;
   HPALETTE hpal = theEngine.GetPalette();
-  if (!hpal) hpal = m_hOwnPalette = CreatePalette(hdc, hdd);
+  if (!hpal && (m_pOwnPalette = CreatePalette(pDC, hdd))) hpal = *m_pOwnPalette;
   int result = CLIPERR_OK;
   if (hpal && pBinder->SetPalette(hdd, hpal) != DRAWERR_OK) result = CLIPERR_STREAMFAIL;
-  if (result == CLIPERR_OK && DrawThumbnails(hdc, lprc, hdd) != CLIPERR_OK) result = CLIPERR_STREAMFAIL;
-  if (m_hOwnPalette) pBinder->SetPalette(hdd, nullptr);
+  if (result == CLIPERR_OK && DrawThumbnails(pDC, lprc, hdd) != CLIPERR_OK) result = CLIPERR_STREAMFAIL;
+  if (m_pOwnPalette) pBinder->SetPalette(hdd, nullptr);
   pBinder->EndDraw(hdd);
   return result;
 }
 
-int CMVideoStream::DrawDIB(HDC hdc, LPRECT lprcDst, LPBITMAPINFOHEADER lpbi, LPVOID lpBits, HDRAWDIB hdd,
+int CMVideoStream::DrawDIB(CDC* pDC, LPRECT lprcDst, LPBITMAPINFOHEADER lpbi, LPVOID lpBits, HDRAWDIB hdd,
                            LPRECT lprcSrc) {
   CMDrawBinder* pBinder = theEngine.GetDrawBinder();
   HDRAWDIB hOwn = nullptr;
   if (!hdd) {
     if (pBinder->BeginDraw(&hOwn) != DRAWERR_OK || !hOwn) return CLIPERR_STREAMFAIL;
-    if (HPALETTE hpal = GetPalette()) pBinder->SetPalette(hOwn, hpal);
+    if (CPalette* pPalette = GetPalette()) pBinder->SetPalette(hOwn, *pPalette);
     hdd = hOwn;
   }
-  const DRAWERR err = pBinder->DrawDIB(hdc, lprcDst, lpbi, hdd, lpBits, lprcSrc);
+  const DRAWERR err = pBinder->DrawDIB(pDC, lprcDst, lpbi, hdd, lpBits, lprcSrc);
   if (hOwn) {
     pBinder->SetPalette(hOwn, nullptr);
     pBinder->EndDraw(hOwn);
@@ -249,7 +255,7 @@ int CMVideoStream::DrawDIB(HDC hdc, LPRECT lprcDst, LPBITMAPINFOHEADER lpbi, LPV
   return err == DRAWERR_OK ? CLIPERR_OK : CLIPERR_STREAMFAIL;
 }
 
-int CMVideoStream::DrawFrameAt(HDC hdc, LPRECT lprcDst, LONG n, HDRAWDIB hdd, LPRECT lprcSrc) {
+int CMVideoStream::DrawFrameAt(CDC* pDC, LPRECT lprcDst, LONG n, HDRAWDIB hdd, LPRECT lprcSrc) {
   if (!theEngine.GetDrawBinder()) return CLIPERR_OK;
   if (!m_pCurrent) return CLIPERR_NOSTREAM;
   LONG lBytes = 0;
@@ -267,35 +273,35 @@ int CMVideoStream::DrawFrameAt(HDC hdc, LPRECT lprcDst, LONG n, HDRAWDIB hdd, LP
       return CLIPERR_STREAMFAIL;
     auto* lpbi = static_cast<LPBITMAPINFOHEADER>(format.p);
     lpbi->biSizeImage = static_cast<DWORD>(lBytes);
-    return DrawDIB(hdc, lprcDst, lpbi, data.p, hdd, lprcSrc);
+    return DrawDIB(pDC, lprcDst, lpbi, data.p, hdd, lprcSrc);
   }
   PGETFRAME pg = AVIStreamGetFrameOpen(m_pCurrent, nullptr);
   if (!pg) return CLIPERR_OK;
   int result = CLIPERR_OK;
   if (auto* lpbi = static_cast<LPBITMAPINFOHEADER>(AVIStreamGetFrame(pg, n))) {
     LPVOID bits = reinterpret_cast<BYTE*>(lpbi) + lpbi->biSize + CMFrameProcessor::ColorCount(lpbi) * 4;
-    result = DrawDIB(hdc, lprcDst, lpbi, bits, hdd, lprcSrc);
+    result = DrawDIB(pDC, lprcDst, lpbi, bits, hdd, lprcSrc);
   }
   AVIStreamGetFrameClose(pg);
   return result;
 }
 
-int CMVideoStream::DrawFrame(HDC hdc, LPRECT lprcDst, const CMTimeValue* pTime, LPRECT lprcSrc) {
+int CMVideoStream::DrawFrame(CDC* pDC, LPRECT lprcDst, const CMTimeValue* pTime, LPRECT lprcSrc) {
   if (!m_bOpen) return CLIPERR_NOSTREAM;
-  if (!hdc || !lprcDst || !pTime || CheckRange(pTime, nullptr) != CLIPERR_OK) return CLIPERR_STREAMFAIL;
+  if (!pDC || !lprcDst || !pTime || CheckRange(pTime, nullptr) != CLIPERR_OK) return CLIPERR_STREAMFAIL;
   const LONG n = *pTime / m_SampleTime;
-  const int result = DrawFrameAt(hdc, lprcDst, n, nullptr, lprcSrc);
+  const int result = DrawFrameAt(pDC, lprcDst, n, nullptr, lprcSrc);
   if (m_bShowTime) {
     CMTimeValue stamp(*pTime);
     stamp.SetRate(kStampRate);
     CString text;
     stamp.Format(text);
-    DrawText(hdc, text, -1, lprcDst, DT_CENTER);
+    pDC->DrawText(text, -1, lprcDst, DT_CENTER);
   }
   if (m_bShowFrameNumber) {
     char number[12];
     _ltoa(n, number, 10);
-    DrawText(hdc, number, -1, lprcDst, DT_CENTER | DT_BOTTOM | DT_SINGLELINE);
+    pDC->DrawText(number, -1, lprcDst, DT_CENTER | DT_BOTTOM | DT_SINGLELINE);
   }
   return result;
 }

@@ -8,6 +8,8 @@
 #include "drawing/frames/framepen.h"
 #include "engine/CMStream.h"
 #include "platform/gdi/gdi.h"
+#include "platform/mfc/afxcoll.h"
+#include "platform/mfc/afxwin.h"
 
 class CMVideoStream : public CMStream {
  public:
@@ -27,16 +29,16 @@ class CMVideoStream : public CMStream {
   BOOL FormatDiffers(PAVISTREAM pSource);
 
   // The frame at the time, with the time stamp and frame number when they are shown.
-  int DrawFrame(HDC hdc, LPRECT lprcDst, const CMTimeValue* pTime, LPRECT lprcSrc);
+  int DrawFrame(CDC* pDC, LPRECT lprcDst, const CMTimeValue* pTime, LPRECT lprcSrc);
   // Frame n; key frames go to the drawing library still compressed. hdd 0: a handle of its own.
-  int DrawFrameAt(HDC hdc, LPRECT lprcDst, LONG n, HDRAWDIB hdd, LPRECT lprcSrc);
+  int DrawFrameAt(CDC* pDC, LPRECT lprcDst, LONG n, HDRAWDIB hdd, LPRECT lprcSrc);
   // The video part of the clip overview: thumbnails rendered once for the screen width and
   // subsampled to the rectangle; rebuild renders them again.
-  int DrawThumbnailStrip(HDC hdc, LPRECT lprc, BOOL bRebuild);
+  int DrawThumbnailStrip(CDC* pDC, LPRECT lprc, BOOL bRebuild);
   // The own palette, else the engine's (may be null).
-  HPALETTE GetPalette() const;
+  CPalette* GetPalette() const;
   // The number of cached thumbnails.
-  int GetThumbnailCount() const { return static_cast<int>(m_Thumbnails.size()); }
+  int GetThumbnailCount() const { return m_Thumbnails.GetSize(); }
 
   // Video filter plug-ins, through the engine's filter host tool (CMVideoStreamPlugIn.cpp).
   // Lists the plug-ins of a folder: non-zero when plug-in files were found, 0 without a tool.
@@ -51,13 +53,14 @@ class CMVideoStream : public CMStream {
                   const CMTimeValue* pLength = nullptr);
 
  private:
-  int BuildThumbnails(HDC hdc, LPRECT lprcCell, HDRAWDIB hdd);
-  int DrawThumbnails(HDC hdc, LPRECT lprc, HDRAWDIB hdd);
-  HPALETTE CreatePalette(HDC hdc, HDRAWDIB hdd);
+  int BuildThumbnails(CDC* pDC, LPRECT lprcCell, HDRAWDIB hdd);
+  int DrawThumbnails(CDC* pDC, LPRECT lprc, HDRAWDIB hdd);
+  CPalette* CreatePalette(CDC* pDC, HDRAWDIB hdd);
   void DeleteThumbnails();
   void DeleteOwnPalette();
-  int DrawDIB(HDC hdc, LPRECT lprcDst, LPBITMAPINFOHEADER lpbi, LPVOID lpBits, HDRAWDIB hdd, LPRECT lprcSrc);
+  int DrawDIB(CDC* pDC, LPRECT lprcDst, LPBITMAPINFOHEADER lpbi, LPVOID lpBits, HDRAWDIB hdd, LPRECT lprcSrc);
+  CBitmap* ThumbnailAt(int i) const { return static_cast<CBitmap*>(m_Thumbnails.GetAt(i)); }
 
-  std::vector<HBITMAP> m_Thumbnails;  // the cached thumbnails, left to right
-  HPALETTE m_hOwnPalette = nullptr;   // made for drawing when the engine has none
+  CObArray m_Thumbnails;              // CBitmap*, owned: the cached thumbnails, left to right
+  CPalette* m_pOwnPalette = nullptr;  // made for drawing when the engine has none, owned
 };

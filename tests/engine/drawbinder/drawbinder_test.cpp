@@ -43,7 +43,8 @@ class Folder {
   std::string path_;
 };
 
-HDC Dc() { return reinterpret_cast<HDC>(uintptr_t{0x42}); }
+HDC Hdc() { return reinterpret_cast<HDC>(uintptr_t{0x42}); }
+CDC* Dc() { return CDC::FromHandle(Hdc()); }
 HDRAWDIB Handle(uintptr_t v) { return reinterpret_cast<HDRAWDIB>(v); }
 
 // Holds a use of each fake in the program directory while it lives, so that what Set tells them
@@ -154,6 +155,8 @@ TEST(DrawBinder, PassesEachCallOnAndJudgesTheHandlesItGets) {
     BITMAPINFOHEADER bih{};
     bih.biWidth = 16;
     bih.biHeight = 8;
+    BITMAPINFOHEADER topDown = bih;
+    topDown.biHeight = -8;
     BITMAPINFOHEADER other{};
     char bits[4];
     char otherBits[4];
@@ -166,6 +169,7 @@ TEST(DrawBinder, PassesEachCallOnAndJudgesTheHandlesItGets) {
     EXPECT_EQ(hdd, Handle(0x99));
     EXPECT_EQ(binder.DrawDIB(Dc(), &dst, &bih, hdd, bits, nullptr), 5u);  // the whole image
     EXPECT_EQ(binder.DrawDIB(Dc(), &dst, &bih, hdd, bits, &src), 5u);
+    EXPECT_EQ(binder.DrawDIB(Dc(), &dst, &topDown, hdd, bits, nullptr), 5u);  // rows from the top: as tall
     EXPECT_EQ(binder.SetPalette(hdd, nullptr), 5u);
     EXPECT_EQ(binder.GetPalette(hdd, &hpal), DRAWERR_OK);
     EXPECT_EQ(hpal, reinterpret_cast<HPALETTE>(uintptr_t{0x99}));
@@ -173,11 +177,12 @@ TEST(DrawBinder, PassesEachCallOnAndJudgesTheHandlesItGets) {
     EXPECT_EQ(binder.DrawWave(Dc(), &dst, pavi, 100, 2000, TRUE, FALSE, TRUE), 5u);
     EXPECT_EQ(binder.QuickDrawWave(Dc(), &dst, pavi, 7, 9, FALSE, TRUE, FALSE), 5u);
     EXPECT_EQ(binder.EndDraw(hdd), 5u);
-    const std::string h = Value(hdd), dc = Value(Dc()), bi = Value(&bih), b = Value(bits);
+    const std::string h = Value(hdd), dc = Value(Hdc()), bi = Value(&bih), b = Value(bits);
     EXPECT_EQ(
         log,
         (Log{"FRAMEPEN BEGINDRAW", "FRAMEPEN DRAWDIB " + dc + " (1,2,3,4) " + bi + " " + h + " " + b + " (0,0,16,8)",
              "FRAMEPEN DRAWDIB " + dc + " (1,2,3,4) " + bi + " " + h + " " + b + " (5,6,7,8)",
+             "FRAMEPEN DRAWDIB " + dc + " (1,2,3,4) " + Value(&topDown) + " " + h + " " + b + " (0,0,16,8)",
              "FRAMEPEN SETPALETTE " + h + " 0", "FRAMEPEN GETPALETTE " + h,
              "FRAMEPEN CONVERTDIB " + Value(&other) + " " + Value(otherBits) + " " + bi + " " + b,
              "WAVEPEN DRAW " + dc + " (1,2,3,4) " + Value(pavi) + " 100 2000 101",

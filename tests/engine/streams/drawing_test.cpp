@@ -1,6 +1,8 @@
 // Frames, stamps, waveforms and the engine's palette drawn headless through the drawing binder.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,7 @@
 
 namespace {
 
+using kv::audiotest::Bytes;
 using kv::audiotest::Must;
 using kv::audiotest::Quote;
 using kv::audiotest::TempDir;
@@ -32,6 +35,11 @@ class Drawing : public ::testing::Test {
   }
   TempDir dir;
 };
+
+Bytes ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
 int NonWhitePixels(HDC hdc, int width, int height) {
   int n = 0;
@@ -52,14 +60,35 @@ TEST_F(Drawing, AFrameAtThreeAndAHalfSecondsCarriesItsStampAndNumber) {
   PatBlt(dc.hdc(), 0, 0, 64, 48, WHITENESS);
   RECT rc{0, 0, 64, 48};
   const CMTimeValue time(35, 10);
-  ASSERT_EQ(clip.DrawFrame(dc.hdc(), &rc, &time, nullptr), CLIPERR_OK);
+  ASSERT_EQ(clip.DrawFrame(CDC::FromHandle(dc.hdc()), &rc, &time, nullptr), CLIPERR_OK);
   std::vector<std::string> texts;
   for (const auto& t : dc.Texts()) texts.push_back(t.text);
   EXPECT_EQ(texts, (std::vector<std::string>{"<3 : 15>", "35"}));
 
   const CMTimeValue outside(50, 10);
-  EXPECT_EQ(clip.DrawFrame(dc.hdc(), &rc, &outside, nullptr), CLIPERR_STREAMFAIL);
+  EXPECT_EQ(clip.DrawFrame(CDC::FromHandle(dc.hdc()), &rc, &outside, nullptr), CLIPERR_STREAMFAIL);
   EXPECT_EQ(clip.DrawFrame(nullptr, &rc, &time, nullptr), CLIPERR_STREAMFAIL);
+
+  // The frame itself, 1:1 and without the overlays: ffmpeg's own picture of frame 35. These
+  // frames are stored top-down and go to the drawing library as they are.
+  clip.SetShowTime(FALSE);
+  clip.SetShowFrameNumber(FALSE);
+  const std::string rgbPath = dir / "frame35.rgb";
+  Must("ffmpeg -v error -y -i " + Quote(clipPath) + " -vf " + Quote("select=eq(n\\,35)") +
+       " -frames:v 1 -f rawvideo -pix_fmt rgb24 " + Quote(rgbPath));
+  const Bytes expected = ReadFile(rgbPath);
+  ASSERT_EQ(expected.size(), 32u * 24u * 3u);
+  kv::test::RecordingDC frame(32, 24);
+  PatBlt(frame.hdc(), 0, 0, 32, 24, WHITENESS);
+  RECT whole{0, 0, 32, 24};
+  ASSERT_EQ(clip.DrawFrame(CDC::FromHandle(frame.hdc()), &whole, &time, nullptr), CLIPERR_OK);
+  int wrong = 0;
+  for (int y = 0; y < 24; ++y)
+    for (int x = 0; x < 32; ++x) {
+      const uint8_t* p = &expected[(static_cast<size_t>(y) * 32 + x) * 3];
+      wrong += GetPixel(frame.hdc(), x, y) != RGB(p[0], p[1], p[2]);
+    }
+  EXPECT_EQ(wrong, 0);
 }
 
 TEST_F(Drawing, WaveformsDrawDirectlyAndTheStripIsOnlyStretchedUntilARebuild) {
@@ -72,14 +101,14 @@ TEST_F(Drawing, WaveformsDrawDirectlyAndTheStripIsOnlyStretchedUntilARebuild) {
     kv::test::RecordingDC dc(200, 40);
     PatBlt(dc.hdc(), 0, 0, 200, 40, WHITENESS);
     RECT rc{0, 0, 200, 40};
-    ASSERT_EQ(clip.DrawWaveform(dc.hdc(), &rc, FALSE), CLIPERR_OK);
+    ASSERT_EQ(clip.DrawWaveform(CDC::FromHandle(dc.hdc()), &rc, FALSE), CLIPERR_OK);
     EXPECT_GT(NonWhitePixels(dc.hdc(), 200, 40), 200);
     const CMTimeValue start(0, 22050), tooLong(20000, 22050);
-    EXPECT_EQ(clip.DrawWaveform(dc.hdc(), &rc, TRUE, &start, &tooLong), CLIPERR_STREAMFAIL);
+    EXPECT_EQ(clip.DrawWaveform(CDC::FromHandle(dc.hdc()), &rc, TRUE, &start, &tooLong), CLIPERR_STREAMFAIL);
 
     dc.Clear();
-    ASSERT_EQ(clip.DrawWaveformStrip(dc.hdc(), &rc, FALSE), CLIPERR_OK);
-    ASSERT_EQ(clip.DrawWaveformStrip(dc.hdc(), &rc, FALSE), CLIPERR_OK);
+    ASSERT_EQ(clip.DrawWaveformStrip(CDC::FromHandle(dc.hdc()), &rc, FALSE), CLIPERR_OK);
+    ASSERT_EQ(clip.DrawWaveformStrip(CDC::FromHandle(dc.hdc()), &rc, FALSE), CLIPERR_OK);
     std::vector<RECT> stretches;
     for (const auto& b : dc.Blits())
       if (b.call == kv::test::DrawCall::StretchBlt) stretches.push_back(b.src);
@@ -105,16 +134,16 @@ TEST_F(Drawing, ThumbnailsAreRenderedOnceForTheScreenWidthAndSubsampled) {
     CMVideoStream clip(clipPath.c_str(), 0);
     kv::test::RecordingDC dc(100, 15);
     RECT rc{0, 0, 100, 15};
-    ASSERT_EQ(clip.DrawThumbnailStrip(dc.hdc(), &rc, FALSE), CLIPERR_OK);
+    ASSERT_EQ(clip.DrawThumbnailStrip(CDC::FromHandle(dc.hdc()), &rc, FALSE), CLIPERR_OK);
     EXPECT_EQ(clip.GetThumbnailCount(), c.thumbnails);
     std::vector<LONG> lefts;
     for (const auto& b : dc.Blits())
       if (b.call == kv::test::DrawCall::BitBlt) lefts.push_back(b.dst.left);
     EXPECT_EQ(lefts, (std::vector<LONG>{0, 20, 40, 60, 80}));
-    ASSERT_EQ(clip.DrawThumbnailStrip(dc.hdc(), &rc, TRUE), CLIPERR_OK);
+    ASSERT_EQ(clip.DrawThumbnailStrip(CDC::FromHandle(dc.hdc()), &rc, TRUE), CLIPERR_OK);
     EXPECT_EQ(clip.GetThumbnailCount(), c.thumbnails);
     RECT empty{0, 0, 0, 15};
-    EXPECT_EQ(clip.DrawThumbnailStrip(dc.hdc(), &empty, FALSE), CLIPERR_STREAMFAIL);
+    EXPECT_EQ(clip.DrawThumbnailStrip(CDC::FromHandle(dc.hdc()), &empty, FALSE), CLIPERR_STREAMFAIL);
   }
 }
 

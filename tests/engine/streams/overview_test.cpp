@@ -48,11 +48,12 @@ TEST_F(Overview, StripsFollowTheStreamsTimesAndEveryDrawRendersAgain) {
   CMClip clip(path.c_str(), &result);
   ASSERT_EQ(result, CLIPERR_OK);
   kv::test::RecordingDC target(300, 60);
-  const RECT dst{0, 0, 200, 60};
-  const RECT clipRect{50, 10, 120, 60};
+  const CRect dst(0, 0, 200, 60);
+  const CRect clipRect(50, 10, 120, 60);
   for (int draw = 0; draw < 2; ++draw) {
     kv::test::ScopedDrawLog log;
-    ASSERT_EQ(clip.DrawOverview(target.hdc(), &dst, draw == 0 ? nullptr : &clipRect, FALSE), CLIPERR_OK);
+    ASSERT_EQ(clip.DrawOverview(CDC::FromHandle(target.hdc()), &dst, draw == 0 ? nullptr : &clipRect, FALSE),
+              CLIPERR_OK);
     std::vector<RECT> thumbs, waves, copies;
     for (const auto& b : log.Blits()) {
       if (b.call == DrawCall::StretchBlt) waves.push_back(b.dst);
@@ -73,15 +74,60 @@ TEST_F(Overview, StripsFollowTheStreamsTimesAndEveryDrawRendersAgain) {
   }
 }
 
+// The thumbnail blits of one draw: the video strip was rendered.
+int ThumbnailBlits(const kv::test::DrawLogView& log) {
+  int n = 0;
+  for (const auto& b : log.Blits()) n += b.call == DrawCall::BitBlt && b.dst.bottom == 40;
+  return n;
+}
+
+TEST_F(Overview, CloseFreesTheOverviewAndTheReopenedClipRendersAgain) {
+  kv::test::ScopedScreen screen(8, 400, 300);  // a palette device: the overview keeps a palette
+  ASSERT_TRUE(screen.ok());
+  kv::test::RecordingDC target(200, 60);
+  const size_t before = kv::test::LiveGdiObjects();
+  int result = -1;
+  CMClip clip(path.c_str(), &result);
+  ASSERT_EQ(result, CLIPERR_OK);
+  CDC* pDC = CDC::FromHandle(target.hdc());
+  // Built but not drawn: the bitmap and the palette copy are held.
+  ASSERT_EQ(clip.BuildOverview(pDC, CSize(200, 60), FALSE), CLIPERR_OK);
+  EXPECT_GT(kv::test::LiveGdiObjects(), before);
+  EXPECT_EQ(clip.Close(), CLIPERR_OK);
+  EXPECT_EQ(kv::test::LiveGdiObjects(), before);
+
+  ASSERT_EQ(clip.Open(path.c_str()), CLIPERR_OK);
+  const CRect dst(0, 0, 200, 60);
+  kv::test::ScopedDrawLog log;
+  ASSERT_EQ(clip.DrawOverview(pDC, &dst, nullptr, FALSE), CLIPERR_OK);
+  EXPECT_GT(ThumbnailBlits(log), 0);
+}
+
+TEST_F(Overview, ADrawAfterAFailedOneRendersAgain) {
+  kv::test::ScopedScreen screen(32, 400, 300);
+  int result = -1;
+  CMClip clip(path.c_str(), &result);
+  ASSERT_EQ(result, CLIPERR_OK);
+  kv::test::RecordingDC target(200, 60);
+  CDC* pDC = CDC::FromHandle(target.hdc());
+  // One pixel across two seconds leaves the one second of video no column: its strip fails.
+  const CRect narrow(0, 0, 1, 60);
+  EXPECT_EQ(clip.DrawOverview(pDC, &narrow, nullptr, FALSE), CLIPERR_FAILED);
+  const CRect dst(0, 0, 200, 60);
+  kv::test::ScopedDrawLog log;
+  ASSERT_EQ(clip.DrawOverview(pDC, &dst, nullptr, FALSE), CLIPERR_OK);
+  EXPECT_GT(ThumbnailBlits(log), 0);
+}
+
 TEST_F(Overview, ResultCodes) {
   int result = -1;
   CMClip closed(nullptr, &result);
   kv::test::RecordingDC target(10, 10);
-  const RECT dst{0, 0, 10, 10};
-  EXPECT_EQ(closed.DrawOverview(target.hdc(), &dst, nullptr, FALSE), CLIPERR_NOTOPEN);
+  const CRect dst(0, 0, 10, 10);
+  EXPECT_EQ(closed.DrawOverview(CDC::FromHandle(target.hdc()), &dst, nullptr, FALSE), CLIPERR_NOTOPEN);
   CMClip clip(path.c_str(), &result);
   EXPECT_EQ(clip.DrawOverview(nullptr, &dst, nullptr, FALSE), CLIPERR_BADARG);
-  EXPECT_EQ(clip.DrawOverview(target.hdc(), nullptr, nullptr, FALSE), CLIPERR_BADARG);
+  EXPECT_EQ(clip.DrawOverview(CDC::FromHandle(target.hdc()), nullptr, nullptr, FALSE), CLIPERR_BADARG);
   EXPECT_EQ(clip.SetOverviewPalette(nullptr), CLIPERR_FAILED);
 }
 
