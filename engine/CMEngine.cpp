@@ -44,7 +44,7 @@ int CMEngine::Init(HINSTANCE hInstance, HWND hwndMain) {
     return CLIPERR_NOMEMORY;
   }
   if (HDC hdc = GetDC(hwndMain)) {
-    if (GetDeviceCaps(hdc, RASTERCAPS) & RC_PALETTE) m_hPalette = CreateColorCubePalette(hdc);
+    if (GetDeviceCaps(hdc, RASTERCAPS) & RC_PALETTE) m_pPalette = CreateColorCubePalette(CDC::FromHandle(hdc));
     ReleaseDC(hwndMain, hdc);
   }
   return CLIPERR_OK;
@@ -62,19 +62,21 @@ int CMEngine::Exit() {
   m_pEffectHost = nullptr;
   ZUNOTOOL_DELETE(m_pFilterTool);
   m_pFilterTool = nullptr;
-  if (m_hPalette) DeleteObject(m_hPalette);
-  m_hPalette = nullptr;
+  delete m_pPalette;
+  m_pPalette = nullptr;
   m_hwndMain = nullptr;
   return CLIPERR_OK;
 }
 
-HPALETTE CMEngine::CreateColorCubePalette(HDC hdc) {
+CPalette* CMEngine::CreateColorCubePalette(CDC* pDC) {
+  if (!pDC) return nullptr;
   std::vector<BYTE> block(sizeof(LOGPALETTE) + kPaletteSize * sizeof(PALETTEENTRY));
   auto* pal = reinterpret_cast<LOGPALETTE*>(block.data());
   pal->palVersion = 0x300;
   pal->palNumEntries = kPaletteSize;
   PALETTEENTRY* entries = pal->palPalEntry;
-  if (GetSystemPaletteEntries(hdc, 0, kPaletteSize, entries) < static_cast<UINT>(kPaletteSize)) return nullptr;
+  if (GetSystemPaletteEntries(pDC->GetSafeHdc(), 0, kPaletteSize, entries) < static_cast<UINT>(kPaletteSize))
+    return nullptr;
   std::array<bool, kPaletteSize> taken{};
   for (int i = 0; i < kPaletteSize; ++i) {
     if (i >= kStaticLow && i < kStaticHigh) continue;
@@ -90,5 +92,10 @@ HPALETTE CMEngine::CreateColorCubePalette(HDC hdc) {
     entries[next].peFlags = 0;
     ++next;
   }
-  return CreatePalette(pal);
+  auto* pPalette = new (std::nothrow) CPalette;
+  if (pPalette && !pPalette->CreatePalette(pal)) {
+    delete pPalette;
+    pPalette = nullptr;
+  }
+  return pPalette;
 }

@@ -9,6 +9,7 @@
 #include "platform/gdi/gdi.h"
 #include "platform/kernel/windef.h"
 #include "platform/mfc/afx.h"
+#include "platform/mfc/afxwin.h"
 
 class CMEngine : public CObject {
  public:
@@ -23,19 +24,19 @@ class CMEngine : public CObject {
   // Clears the AVI clipboard, ends AVIFile and deletes what Init made. 0.
   int Exit();
 
-  HPALETTE GetPalette() const { return m_hPalette; }
+  CPalette* GetPalette() const { return m_pPalette; }
   CMDrawBinder* GetDrawBinder() const { return m_pDrawBinder; }
 
   // A 256-entry palette keeping the 20 static colours and filling the rest with a 3-3-2 colour
   // cube; null when the system palette has fewer than 256 entries or no palette can be made.
-  static HPALETTE CreateColorCubePalette(HDC hdc);
+  static CPalette* CreateColorCubePalette(CDC* pDC);
 
   // Read directly by the streams, the frame processor and the views; each may be null.
   WORD m_bAVIStarted = FALSE;
   CMDrawBinder* m_pDrawBinder = nullptr;
   CMAudioEffectHost* m_pEffectHost = nullptr;
   LPMPITOOL m_pFilterTool = nullptr;
-  HPALETTE m_hPalette = nullptr;
+  CPalette* m_pPalette = nullptr;  // owned
   HWND m_hwndMain = nullptr;
 };
 

@@ -134,9 +134,7 @@ int CMVideoStream::Paste(const CMTimeValue* pPosition, const CMTimeValue* pLengt
   return RefreshInfo() == CLIPERR_OK ? CLIPERR_OK : CLIPERR_STREAMFAIL;
 }
 
-CPalette* CMVideoStream::GetPalette() const {
-  return m_pOwnPalette ? m_pOwnPalette : CPalette::FromHandle(theEngine.GetPalette());
-}
+CPalette* CMVideoStream::GetPalette() const { return m_pOwnPalette ? m_pOwnPalette : theEngine.GetPalette(); }
 
 int CMVideoStream::BuildThumbnails(CDC* pDC, LPRECT lprcCell, HDRAWDIB hdd) {
   CDC dcMem;
@@ -228,7 +226,8 @@ int CMVideoStream::DrawThumbnailStrip(CDC* pDC, LPRECT lprc, BOOL bRebuild) {
   if (bRebuild) DeleteThumbnails();
   HDRAWDIB hdd = nullptr;
   if (pBinder->BeginDraw(&hdd) != DRAWERR_OK || !hdd) return CLIPERR_STREAMFAIL;
-  HPALETTE hpal = theEngine.GetPalette();
+  CPalette* pEnginePalette = theEngine.GetPalette();
+  HPALETTE hpal = pEnginePalette ? static_cast<HPALETTE>(*pEnginePalette) : nullptr;
   if (!hpal && (m_pOwnPalette = CreatePalette(pDC, hdd))) hpal = *m_pOwnPalette;
   int result = CLIPERR_OK;
   if (hpal && pBinder->SetPalette(hdd, hpal) != DRAWERR_OK) result = CLIPERR_STREAMFAIL;

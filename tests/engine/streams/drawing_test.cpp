@@ -3,6 +3,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -155,9 +156,10 @@ TEST(EnginePalette, TheColourCubeKeepsTheStaticColoursOnAPaletteScreen) {
   ASSERT_TRUE(GetDeviceCaps(hdc, RASTERCAPS) & RC_PALETTE);
   std::vector<PALETTEENTRY> system(256);
   ASSERT_EQ(GetSystemPaletteEntries(hdc, 0, 256, system.data()), 256u);
-  HPALETTE hpal = CMEngine::CreateColorCubePalette(hdc);
+  std::unique_ptr<CPalette> palette(CMEngine::CreateColorCubePalette(CDC::FromHandle(hdc)));
   ReleaseDC(nullptr, hdc);
-  ASSERT_NE(hpal, nullptr);
+  ASSERT_NE(palette, nullptr);
+  HPALETTE hpal = *palette;
   std::vector<PALETTEENTRY> entries(256);
   ASSERT_EQ(GetPaletteEntries(hpal, 0, 256, entries.data()), 256u);
   auto same = [](const PALETTEENTRY& a, const PALETTEENTRY& b) {
@@ -171,7 +173,6 @@ TEST(EnginePalette, TheColourCubeKeepsTheStaticColoursOnAPaletteScreen) {
     cube += (e.peRed - 1) % 36 == 0 && (e.peGreen - 1) % 36 == 0 && (e.peBlue - 1) % 84 == 0;
   }
   EXPECT_EQ(cube, 238);
-  DeleteObject(hpal);
 }
 
 }  // namespace
