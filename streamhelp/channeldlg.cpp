@@ -2,7 +2,6 @@
 #include "platform/user/controls.h"
 #include "streamhelp/askdlg.h"
 #include "streamhelp/dlgcommon.h"
-#include "streamhelp/sndweave.h"
 
 namespace {
 
@@ -18,9 +17,7 @@ Channel channel;
 
 LONG ASKCHANNEL(HWND owner, LPCSTR title, int16_t* left, int16_t* right, int16_t* ok) {
   channel = Channel{*left, *right, owner};
-  const int end = DialogBoxParam(Instance(), "CHANNEL", owner, CHANNELDLGPROC, reinterpret_cast<LPARAM>(title));
-  *ok = static_cast<int16_t>(end);
-  if (end) {
+  if (RunDialog("CHANNEL", owner, CHANNELDLGPROC, reinterpret_cast<LPARAM>(title), ok)) {
     *left = channel.left;
     *right = channel.right;
   }
@@ -28,22 +25,17 @@ LONG ASKCHANNEL(HWND owner, LPCSTR title, int16_t* left, int16_t* right, int16_t
 }
 
 BOOL CHANNELDLGPROC(HWND dlg, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (CloseOrCancel(dlg, message, wParam)) return TRUE;
   switch (message) {
     case WM_INITDIALOG:
       StartDialog(dlg, channel.owner, reinterpret_cast<LPCSTR>(lParam));
       CheckBothChannels(dlg);
-      return TRUE;
-    case WM_CLOSE:
-      CloseAsCancel(dlg);
       return TRUE;
     case WM_COMMAND:
       switch (wParam) {
         case IDOK:
           ReadChannels(dlg, &channel.left, &channel.right);
           EndDialog(dlg, 1);
-          return TRUE;
-        case IDCANCEL:
-          EndDialog(dlg, 0);
           return TRUE;
       }
   }

@@ -1,12 +1,9 @@
 // "DELAY": the delay time and the mix factor on sliders and edits, and the channels.
 #include <algorithm>
-#include <initializer_list>
 
 #include "platform/user/controls.h"
-#include "slider/glidebar.h"
 #include "streamhelp/askdlg.h"
 #include "streamhelp/dlgcommon.h"
-#include "streamhelp/sndweave.h"
 
 namespace {
 
@@ -21,66 +18,33 @@ constexpr double kLeastDelay = 0.05;
 }  // namespace
 
 LONG ASKDELAYINFO(HWND hwndOwner, LPDELAYPARAMS record, int16_t* ok) {
-  SliderLibrary glidebar;
-  if (!glidebar.Loaded()) return EFFERR_NOSLIDER;
-  params = record;
-  owner = hwndOwner;
-  *ok = static_cast<int16_t>(
-      DialogBoxParam(Instance(), "DELAY", hwndOwner, DELAYDLGPROC, reinterpret_cast<LPARAM>(record)));
-  params = nullptr;
-  return EFFERR_OK;
+  return AskOnRecord("DELAY", hwndOwner, DELAYDLGPROC, record, ok, params, owner);
 }
 
 BOOL DELAYDLGPROC(HWND dlg, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (CloseOrCancel(dlg, message, wParam)) return TRUE;
   switch (message) {
     case WM_INITDIALOG:
       notify = false;
       StartDialog(dlg, owner, nullptr);
-      ShowLevel(dlg, IDC_DELAYEDIT, 0.25);
-      ShowLevel(dlg, IDC_MIXEDIT, 0.50);
-      ShowRange(dlg, IDC_TOP, IDC_BOTTOM, 0.0, 1.0);
-      ShowRange(dlg, IDC_TOP2, IDC_BOTTOM2, 0.0, 1.0);
-      for (int slider : {IDC_DELAYSLIDER, IDC_MIXSLIDER}) SetSliderRange(dlg, slider, 0.0, 1.0);
-      SetSliderPos(dlg, IDC_DELAYSLIDER, SLDM_SETPOS, 0.25);
-      SetSliderPos(dlg, IDC_MIXSLIDER, SLDM_SETPOS, 0.50);
-      if (params->fLeft) {
-        CheckBothChannels(dlg);
-      } else {
-        DisableChannels(dlg);
-      }
+      InitLabelledLevel(dlg, IDC_DELAYSLIDER, IDC_DELAYEDIT, IDC_TOP, IDC_BOTTOM, 0.25, 0.0, 1.0);
+      InitLabelledLevel(dlg, IDC_MIXSLIDER, IDC_MIXEDIT, IDC_TOP2, IDC_BOTTOM2, 0.50, 0.0, 1.0);
+      OfferChannels(dlg, params->fLeft != 0);
       notify = true;
-      return TRUE;
-    case WM_CLOSE:
-      CloseAsCancel(dlg);
       return TRUE;
     case WM_COMMAND:
       switch (wParam) {
-        case IDOK: {
-          const bool stereo = params->fLeft != 0;
+        case IDOK:
           params->dDelaySecs = std::max(ReadLevel(dlg, IDC_DELAYEDIT), kLeastDelay);
           params->dMix = ReadLevel(dlg, IDC_MIXEDIT);
-          params->fLeft = params->fRight = 1;
-          if (stereo) ReadChannels(dlg, &params->fLeft, &params->fRight);
+          TakeOfferedChannels(dlg, &params->fLeft, &params->fRight);
           EndDialog(dlg, 1);
           return TRUE;
+        default: {
+          const int id = static_cast<int>(wParam);
+          return LevelCommand(dlg, id, lParam, notify, IDC_DELAYSLIDER, IDC_DELAYEDIT, 0.0, 1.0) ||
+                 LevelCommand(dlg, id, lParam, notify, IDC_MIXSLIDER, IDC_MIXEDIT, 0.0, 1.0);
         }
-        case IDCANCEL:
-          EndDialog(dlg, 0);
-          return TRUE;
-        case IDC_DELAYSLIDER:
-        case IDC_MIXSLIDER:
-          if (notify) {
-            Quiet quiet(notify);
-            ShowSliderPos(dlg, static_cast<int>(wParam), SLDM_GETPOS, static_cast<int>(wParam) + 1);
-          }
-          return TRUE;
-        case IDC_DELAYEDIT:
-        case IDC_MIXEDIT:
-          if (notify && CommandCode(lParam) == EN_CHANGE) {
-            Quiet quiet(notify);
-            FollowEdit(dlg, static_cast<int>(wParam), static_cast<int>(wParam) - 1, SLDM_SETPOS, 0.0, 1.0);
-          }
-          return TRUE;
       }
   }
   return FALSE;

@@ -3,7 +3,6 @@
 #include "streamhelp/askdlg.h"
 #include "streamhelp/dlgcommon.h"
 #include "streamhelp/dlgtext.h"
-#include "streamhelp/sndweave.h"
 
 namespace {
 
@@ -19,19 +18,16 @@ Duration duration;
 
 LONG ASKDURATION(HWND owner, LPCSTR title, LONG* milliseconds, int16_t* ok) {
   duration = Duration{*milliseconds, owner};
-  const int end = DialogBoxParam(Instance(), "DURATION", owner, DURATIONDLGPROC, reinterpret_cast<LPARAM>(title));
-  *ok = static_cast<int16_t>(end);
-  if (end) *milliseconds = duration.milliseconds;
+  if (RunDialog("DURATION", owner, DURATIONDLGPROC, reinterpret_cast<LPARAM>(title), ok))
+    *milliseconds = duration.milliseconds;
   return EFFERR_OK;
 }
 
 BOOL DURATIONDLGPROC(HWND dlg, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (CloseOrCancel(dlg, message, wParam)) return TRUE;
   switch (message) {
     case WM_INITDIALOG:
       StartDialog(dlg, duration.owner, reinterpret_cast<LPCSTR>(lParam));
-      return TRUE;
-    case WM_CLOSE:
-      CloseAsCancel(dlg);
       return TRUE;
     case WM_COMMAND:
       switch (wParam) {
@@ -42,9 +38,6 @@ BOOL DURATIONDLGPROC(HWND dlg, UINT message, WPARAM wParam, LPARAM lParam) {
           EndDialog(dlg, 1);
           return TRUE;
         }
-        case IDCANCEL:
-          EndDialog(dlg, 0);
-          return TRUE;
       }
   }
   return FALSE;

@@ -3,10 +3,8 @@
 #include <cmath>
 
 #include "platform/user/controls.h"
-#include "slider/glidebar.h"
 #include "streamhelp/askdlg.h"
 #include "streamhelp/dlgcommon.h"
-#include "streamhelp/dlgtext.h"
 #include "streamhelp/sndweave.h"
 
 namespace {
@@ -54,29 +52,16 @@ int askAReverbInfo(HWND owner) {
 }  // namespace
 
 LONG ASKREVERBINFO(HWND owner, LPREVERBPARAMS record, int16_t* ok) {
-  SliderLibrary glidebar;
-  if (!glidebar.Loaded()) return EFFERR_NOSLIDER;
-  params = record;
-  reverbOwner = owner;
-  *ok = static_cast<int16_t>(
-      DialogBoxParam(Instance(), "REVERB", owner, REVERBDLGPROC, reinterpret_cast<LPARAM>(record)));
-  params = nullptr;
-  return EFFERR_OK;
+  return AskOnRecord("REVERB", owner, REVERBDLGPROC, record, ok, params, reverbOwner);
 }
 
 BOOL REVERBDLGPROC(HWND dlg, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (CloseOrCancel(dlg, message, wParam)) return TRUE;
   switch (message) {
     case WM_INITDIALOG:
       StartDialog(dlg, reverbOwner, nullptr);
       CheckRadioButton(dlg, IDC_CANYON, IDC_CUSTOM, IDC_CONCERTHALL);
-      if (params->fLeft) {
-        CheckBothChannels(dlg);
-      } else {
-        DisableChannels(dlg);
-      }
-      return TRUE;
-    case WM_CLOSE:
-      CloseAsCancel(dlg);
+      OfferChannels(dlg, params->fLeft != 0);
       return TRUE;
     case WM_COMMAND:
       switch (wParam) {
@@ -84,7 +69,6 @@ BOOL REVERBDLGPROC(HWND dlg, UINT message, WPARAM wParam, LPARAM lParam) {
           if (CommandCode(lParam) == BN_CLICKED) askAReverbInfo(dlg);
           return TRUE;
         case IDOK: {
-          const bool stereo = params->fLeft != 0;
           for (int id = IDC_CANYON; id <= IDC_CUSTOM; ++id) {
             if (!IsDlgButtonChecked(dlg, id)) continue;
             if (id != IDC_CUSTOM) {
@@ -97,36 +81,24 @@ BOOL REVERBDLGPROC(HWND dlg, UINT message, WPARAM wParam, LPARAM lParam) {
             }
             break;
           }
-          params->fLeft = params->fRight = 1;
-          if (stereo) ReadChannels(dlg, &params->fLeft, &params->fRight);
+          TakeOfferedChannels(dlg, &params->fLeft, &params->fRight);
           EndDialog(dlg, 1);
           return TRUE;
         }
-        case IDCANCEL:
-          EndDialog(dlg, 0);
-          return TRUE;
       }
   }
   return FALSE;
 }
 
 BOOL AREVERBDLGPROC(HWND dlg, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (CloseOrCancel(dlg, message, wParam)) return TRUE;
   switch (message) {
     case WM_INITDIALOG:
       notify = false;
       StartDialog(dlg, reverbOwner, nullptr);
-      ShowLevel(dlg, IDC_AREVERBDELAYEDIT, 0.25);
-      ShowLevel(dlg, IDC_AREVERBMIXEDIT, 0.50);
-      ShowRange(dlg, IDC_TOP, IDC_BOTTOM, kLeastDelay, 1.0);
-      SetSliderRange(dlg, IDC_AREVERBDELAY, kLeastDelay, 1.0);
-      SetSliderPos(dlg, IDC_AREVERBDELAY, SLDM_SETPOS, 0.25);
-      ShowRange(dlg, IDC_TOP2, IDC_BOTTOM2, 0.0, 1.0);
-      SetSliderRange(dlg, IDC_AREVERBMIX, 0.0, 1.0);
-      SetSliderPos(dlg, IDC_AREVERBMIX, SLDM_SETPOS, 0.50);
+      InitLabelledLevel(dlg, IDC_AREVERBDELAY, IDC_AREVERBDELAYEDIT, IDC_TOP, IDC_BOTTOM, 0.25, kLeastDelay, 1.0);
+      InitLabelledLevel(dlg, IDC_AREVERBMIX, IDC_AREVERBMIXEDIT, IDC_TOP2, IDC_BOTTOM2, 0.50, 0.0, 1.0);
       notify = true;
-      return TRUE;
-    case WM_CLOSE:
-      CloseAsCancel(dlg);
       return TRUE;
     case WM_COMMAND:
       switch (wParam) {
@@ -134,24 +106,11 @@ BOOL AREVERBDLGPROC(HWND dlg, UINT message, WPARAM wParam, LPARAM lParam) {
           customSetting(ReadLevel(dlg, IDC_AREVERBDELAYEDIT), ReadLevel(dlg, IDC_AREVERBMIXEDIT), *params);
           EndDialog(dlg, 1);
           return TRUE;
-        case IDCANCEL:
-          EndDialog(dlg, 0);
-          return TRUE;
-        case IDC_AREVERBDELAY:
-        case IDC_AREVERBMIX:
-          if (notify) {
-            Quiet quiet(notify);
-            ShowSliderPos(dlg, static_cast<int>(wParam), SLDM_GETPOS, static_cast<int>(wParam) + 2);
-          }
-          return TRUE;
-        case IDC_AREVERBDELAYEDIT:
-        case IDC_AREVERBMIXEDIT:
-          if (notify && CommandCode(lParam) == EN_CHANGE) {
-            Quiet quiet(notify);
-            const double least = wParam == IDC_AREVERBDELAYEDIT ? kLeastDelay : 0.0;
-            FollowEdit(dlg, static_cast<int>(wParam), static_cast<int>(wParam) - 2, SLDM_SETPOS, least, 1.0);
-          }
-          return TRUE;
+        default: {
+          const int id = static_cast<int>(wParam);
+          return LevelCommand(dlg, id, lParam, notify, IDC_AREVERBDELAY, IDC_AREVERBDELAYEDIT, kLeastDelay, 1.0) ||
+                 LevelCommand(dlg, id, lParam, notify, IDC_AREVERBMIX, IDC_AREVERBMIXEDIT, 0.0, 1.0);
+        }
       }
   }
   return FALSE;

@@ -4,7 +4,6 @@
 #include "streamhelp/askdlg.h"
 #include "streamhelp/dlgcommon.h"
 #include "streamhelp/dlgtext.h"
-#include "streamhelp/sndweave.h"
 
 namespace {
 
@@ -27,19 +26,15 @@ void followEdit(HWND dlg, int edit, UINT setMessage, int otherEdit, UINT otherGe
 }  // namespace
 
 LONG ASKSTEREOLEVEL(HWND owner, LPCSTR title, double* left, double* right, double min, double max, int16_t* ok) {
-  SliderLibrary glidebar;
-  if (!glidebar.Loaded()) return EFFERR_NOSLIDER;
   level = StereoLevel{*left, *right, min, max, owner};
-  const int end = DialogBoxParam(Instance(), "STEREOLEVEL", owner, STEREOLEVELDLGPROC, reinterpret_cast<LPARAM>(title));
-  *ok = static_cast<int16_t>(end);
-  if (end) {
+  return AskWithSliders("STEREOLEVEL", owner, STEREOLEVELDLGPROC, reinterpret_cast<LPARAM>(title), ok, [&] {
     *left = level.left;
     *right = level.right;
-  }
-  return EFFERR_OK;
+  });
 }
 
 BOOL STEREOLEVELDLGPROC(HWND dlg, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (CloseOrCancel(dlg, message, wParam)) return TRUE;
   switch (message) {
     case WM_INITDIALOG: {
       notify = false;
@@ -57,18 +52,12 @@ BOOL STEREOLEVELDLGPROC(HWND dlg, UINT message, WPARAM wParam, LPARAM lParam) {
       notify = true;
       return TRUE;
     }
-    case WM_CLOSE:
-      CloseAsCancel(dlg);
-      return TRUE;
     case WM_COMMAND:
       switch (wParam) {
         case IDOK:
           level.left = ReadLevel(dlg, IDC_LEVELLEFT);
           level.right = ReadLevel(dlg, IDC_LEVELRIGHT);
           EndDialog(dlg, 1);
-          return TRUE;
-        case IDCANCEL:
-          EndDialog(dlg, 0);
           return TRUE;
         case IDC_SLIDER:
           if (notify) {

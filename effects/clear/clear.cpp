@@ -12,16 +12,7 @@ namespace {
 void reset() { params = Params{}; }
 
 LONG prepare(PAVISTREAM stream, LONG, LONG, LONG* lpcbBuffer, HWND hwndOwner) {
-  PCMWAVEFORMAT format;
-  if (ReadPcmFormat(stream, format) != EFFERR_OK) return EFFERR_STREAMINFO;
-  reset();
-  LONG result = EFFERR_OK;
-  if (format.wf.nChannels == 2) {
-    int16_t ok = 0;
-    result = AskResult(ASKCHANNEL(hwndOwner, "Clear", &params.fLeft, &params.fRight, &ok), ok);
-  }
-  CapBuffer(lpcbBuffer, 16384);  // also after a Cancel
-  return result;
+  return PrepareChannelChoice(stream, hwndOwner, "Clear", reset, params, lpcbBuffer, 16384);
 }
 
 bool everyChannel(const Run& run) { return !IsStereo(run.layout) || (params.fLeft && params.fRight); }

@@ -4,14 +4,12 @@
 
 #include <cstdint>
 
+#include "effects/common/channels.h"
 #include "effects/common/effect_module.h"
 
 namespace kv::effects::clear {
 
-struct Params {
-  int16_t fLeft = 1;
-  int16_t fRight = 1;
-};
+using Params = ChannelChoice;
 
 extern Params params;
 extern const EffectModule kModule;

@@ -19,4 +19,18 @@ LONG AskLevelForLayout(PAVISTREAM stream, HWND owner, LPCSTR title, double* leve
   }
 }
 
+LONG PrepareChannelChoice(PAVISTREAM stream, HWND owner, LPCSTR title, void (*reset)(), ChannelChoice& choice,
+                          LONG* lpcbBuffer, LONG cap) {
+  PCMWAVEFORMAT format;
+  if (ReadPcmFormat(stream, format) != EFFERR_OK) return EFFERR_STREAMINFO;
+  reset();
+  LONG result = EFFERR_OK;
+  if (format.wf.nChannels == 2) {
+    int16_t ok = 0;
+    result = AskResult(ASKCHANNEL(owner, title, &choice.fLeft, &choice.fRight, &ok), ok);
+  }
+  CapBuffer(lpcbBuffer, cap);
+  return result;
+}
+
 }  // namespace kv::effects

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "effects/common/channels.h"
 #include "platform/avifile/avifile.h"
 #include "platform/kernel/windef.h"
 #include "streamhelp/askdlg.h"
@@ -24,5 +25,12 @@ constexpr LONG AskResult(LONG result, const int16_t& ok) {
 // format cannot be read and EFFERR_LAYOUT for other channel counts.
 LONG AskLevelForLayout(PAVISTREAM stream, HWND owner, LPCSTR title, double* level, double minimum, double maximum,
                        int16_t* left, int16_t* right);
+
+// PREPARE of a module that asks only for the channels (normalize, invert, clear): the format read
+// (EFFERR_STREAMINFO when it cannot be), `reset` to the built-in parameters, then on a stereo
+// stream ASKCHANNEL with `title` into `choice`, its end as AskResult gives it. The work buffer is
+// capped at `cap` whatever the dialog's end.
+LONG PrepareChannelChoice(PAVISTREAM stream, HWND owner, LPCSTR title, void (*reset)(), ChannelChoice& choice,
+                          LONG* lpcbBuffer, LONG cap);
 
 }  // namespace kv::effects

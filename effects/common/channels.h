@@ -17,6 +17,13 @@ constexpr unsigned ChosenChannels(int16_t left, int16_t right) {
   return left && right ? kBothChannels : left ? kLeftChannel : kRightChannel;
 }
 
+// The parameters of a module whose one choice is the channels of a stereo stream (normalize,
+// invert, clear): both unless the dialog says otherwise.
+struct ChannelChoice {
+  int16_t fLeft = 1;
+  int16_t fRight = 1;
+};
+
 // Each flag on its own (the delay lines and the mix loop): no flag, no channel.
 constexpr unsigned FlaggedChannels(int16_t left, int16_t right) {
   return (left ? kLeftChannel : 0u) | (right ? kRightChannel : 0u);

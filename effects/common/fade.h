@@ -47,4 +47,38 @@ LONG PrepareFade(FadeParams& params, const FadeTexts& texts, PAVISTREAM stream, 
 // u = 1 - k / L (out) or k / L (in). Another fade type leaves the chunk as it is.
 void ProcessFade(const FadeParams& params, FadeDirection direction, const Run& run, const Chunk& chunk);
 
+// A fade module's parts over its parameters, its direction and its dialog's texts.
+template <FadeParams& kParams, FadeDirection kDirection, const FadeTexts& kTexts>
+struct FadeModule {
+  static void Reset() { kParams = FadeParams{}; }
+  static LONG Prepare(PAVISTREAM stream, LONG, LONG, LONG* lpcbBuffer, HWND hwndOwner) {
+    return PrepareFade(kParams, kTexts, stream, lpcbBuffer, hwndOwner);
+  }
+  static LONG Process(Run& run, const Chunk& chunk) {
+    ProcessFade(kParams, kDirection, run, chunk);
+    return EFFERR_OK;
+  }
+};
+
+// The description of a fade module made of `Parts` (a FadeModule): offered for a selection, the
+// skeleton's chunk loop.
+template <class Parts>
+constexpr EffectModule DescribeFade(const char* name, const char* description, const char* caption) {
+  return EffectModule{
+      .name = name,
+      .description = description,
+      .needsSelection = 1,
+      .needsNoSelection = 0,
+      .needsClipboard = 0,
+      .monoOnly = 0,
+      .stereoOnly = 0,
+      .caption = caption,
+      .reset = Parts::Reset,
+      .prepare = Parts::Prepare,
+      .begin = nullptr,
+      .process = Parts::Process,
+      .end = nullptr,
+  };
+}
+
 }  // namespace kv::effects

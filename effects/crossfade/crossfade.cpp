@@ -4,8 +4,7 @@
 #include <cmath>
 
 #include "effects/common/ask.h"
-#include "effects/common/clipboard_audio.h"
-#include "effects/common/progress.h"
+#include "effects/common/clipboard_loop.h"
 #include "effects/common/sample_map.h"
 
 namespace kv::effects::crossfade {
@@ -30,12 +29,9 @@ struct Crossfade : ClipboardAudio {
 };
 
 LONG begin(Run& run) {
-  auto state = std::make_unique<Crossfade>();
-  const LONG result = state->Open(run);
-  Crossfade& s = *state;
-  run.state = std::move(state);
+  const LONG result = BeginClipboard(run, std::make_unique<Crossfade>());
   if (result != EFFERR_OK) return result;
-  if (run.framesPerChunk / 2 < 1) return EFFERR_NOMEMORY;
+  Crossfade& s = run.State<Crossfade>();
   s.overlap = std::min(s.Length(), run.lLength);
   run.outputLength = s.Length();
   run.readLength = s.overlap;
@@ -88,45 +84,31 @@ void crossfadeLayout(int layout, BYTE* clip, const BYTE* other, LONG count, LONG
   });
 }
 
+// The overlap crossfaded, then the rest of the clipboard's audio; the progress counts the
+// clipboard's frames.
 LONG loop(Run& run, Progress& progress) {
   Crossfade& s = run.State<Crossfade>();
   const LONG total = s.Length();
-  const LONG half = run.framesPerChunk / 2;
-  BYTE* second = run.buffer + run.cbBuffer / 2;
   LONG clipboardRemaining = total;
-  _STREAMSEEK(run.source, run.lStart, STREAMSEEK_SET);
-  for (LONG overlapRemaining = s.overlap; overlapRemaining > 0;) {
-    if (progress.Cancelled()) return EFFERR_CANCELLED;
-    const LONG n = std::min(half, overlapRemaining);
-    if (_STREAMREAD(run.source, run.buffer, n) != n || _STREAMREAD(s.Record(), second, n) != n) return EFFERR_READ;
-    const LONG k = s.overlap - overlapRemaining;
-    switch (params.type) {
-      case FADE_LINEAR:
-        crossfadeLayout<FADE_LINEAR>(run.layout, run.buffer, second, n, k, s.overlap);
-        break;
-      case FADE_CONCAVE:
-        crossfadeLayout<FADE_CONCAVE>(run.layout, run.buffer, second, n, k, s.overlap);
-        break;
-      case FADE_CONVEX:
-        crossfadeLayout<FADE_CONVEX>(run.layout, run.buffer, second, n, k, s.overlap);
-        break;
-      default:
-        break;  // the clip's frames pass unchanged
-    }
-    if (_STREAMWRITE(run.output, run.buffer, n) != n) return EFFERR_WRITE;
-    overlapRemaining -= n;
-    clipboardRemaining -= n;
-    progress.Step(clipboardRemaining, total);
-  }
-  while (clipboardRemaining > 0) {
-    if (progress.Cancelled()) return EFFERR_CANCELLED;
-    const LONG n = std::min(run.framesPerChunk, clipboardRemaining);
-    if (_STREAMREAD(s.Record(), run.buffer, n) != n) return EFFERR_READ;
-    if (_STREAMWRITE(run.output, run.buffer, n) != n) return EFFERR_WRITE;
-    clipboardRemaining -= n;
-    progress.Step(clipboardRemaining, total);
-  }
-  return EFFERR_OK;
+  const LONG result = MixInHalves(run, progress, s.Record(), s.overlap, clipboardRemaining, total,
+                                  [&](BYTE* clip, const BYTE* other, LONG n, LONG k) {
+                                    switch (params.type) {
+                                      case FADE_LINEAR:
+                                        crossfadeLayout<FADE_LINEAR>(run.layout, clip, other, n, k, s.overlap);
+                                        break;
+                                      case FADE_CONCAVE:
+                                        crossfadeLayout<FADE_CONCAVE>(run.layout, clip, other, n, k, s.overlap);
+                                        break;
+                                      case FADE_CONVEX:
+                                        crossfadeLayout<FADE_CONVEX>(run.layout, clip, other, n, k, s.overlap);
+                                        break;
+                                      default:
+                                        break;  // the clip's frames pass unchanged
+                                    }
+                                    return true;
+                                  });
+  if (result != EFFERR_OK) return result;
+  return CopyClipboardRest(run, progress, s.Record(), clipboardRemaining, total);
 }
 
 }  // namespace

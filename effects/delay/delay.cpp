@@ -61,50 +61,26 @@ inline void delaySample(BYTE* __restrict work, BYTE* __restrict stored, size_t k
 }
 
 // `frames` frames at the ring's position, which does not wrap within them: each frame reads the
-// ring's frame and then writes it again. With every channel processed one flat loop over the
-// samples, which vectorises; else frame by frame.
+// ring's frame and then writes it again.
 template <int kBytes, int kChannels, bool kRead, bool kInput>
 void delaySpan(Ring& ring, BYTE* __restrict work, LONG frames, const bool (&processed)[2]) {
-  constexpr size_t kC = kChannels;
-  BYTE* __restrict stored = ring.line + static_cast<size_t>(ring.w) * kC * kBytes;
+  BYTE* __restrict stored = ring.line + static_cast<size_t>(ring.w) * kChannels * kBytes;
   const double mix = SampleGain(params.dMix);
-  if (kChannels == 1 || (processed[0] && processed[1])) {
-    const size_t n = static_cast<size_t>(frames) * kC;
-    for (size_t k = 0; k < n; ++k) delaySample<kBytes, kRead, kInput>(work, stored, k, mix, true);
-    return;
-  }
-  for (size_t f = 0; f < static_cast<size_t>(frames); ++f)
-    for (size_t c = 0; c < kC; ++c) delaySample<kBytes, kRead, kInput>(work, stored, f * kC + c, mix, processed[c]);
-}
-
-template <int kBytes, int kChannels>
-void delayFramesOf(Ring& ring, const Chunk& chunk, LONG inputLength, unsigned channels) {
-  const bool processed[2] = {kChannels == 1 || (channels & kLeftChannel) != 0, (channels & kRightChannel) != 0};
-  for (LONG j = 0; j < chunk.count;) {
-    LONG span = std::min(chunk.count - j, ring.length - ring.w);
-    const LONG k = chunk.offset + j;
-    const bool input = k < inputLength;
-    if (input) span = std::min(span, inputLength - k);
-    BYTE* work = chunk.frames + static_cast<size_t>(j) * kChannels * kBytes;
-    if (chunk.read) {
-      input ? delaySpan<kBytes, kChannels, true, true>(ring, work, span, processed)
-            : delaySpan<kBytes, kChannels, true, false>(ring, work, span, processed);
-    } else {
-      input ? delaySpan<kBytes, kChannels, false, true>(ring, work, span, processed)
-            : delaySpan<kBytes, kChannels, false, false>(ring, work, span, processed);
-    }
-    ring.w = (ring.w + span) % ring.length;
-    j += span;
-  }
+  ForEachRingSample<kChannels>(frames, processed,
+                               [&](size_t k, bool p) { delaySample<kBytes, kRead, kInput>(work, stored, k, mix, p); });
 }
 
 LONG process(Run& run, const Chunk& chunk) {
   Ring& ring = run.State<Ring>();
-  const unsigned channels = FlaggedChannels(params.fLeft, params.fRight);
-  const bool known = WithLayout(run.layout, [&]<int kBytes, int kChannels>() {
-    delayFramesOf<kBytes, kChannels>(ring, chunk, run.lLength, channels);
-  });
-  return known ? EFFERR_OK : EFFERR_LAYOUT;
+  return ProcessDelayLayout(
+      run.layout, params.fLeft, params.fRight, [&]<int kBytes, int kChannels>(const bool(&processed)[2]) {
+        ForEachDelaySpan(
+            chunk, run.lLength, kChannels * kBytes, [&](LONG left) { return std::min(left, ring.length - ring.w); },
+            [&]<bool kRead, bool kInput>(BYTE* work, LONG span) {
+              delaySpan<kBytes, kChannels, kRead, kInput>(ring, work, span, processed);
+              ring.w = (ring.w + span) % ring.length;
+            });
+      });
 }
 
 }  // namespace

@@ -12,16 +12,7 @@ namespace {
 void reset() { params = Params{}; }
 
 LONG prepare(PAVISTREAM stream, LONG, LONG, LONG* lpcbBuffer, HWND hwndOwner) {
-  PCMWAVEFORMAT format;
-  if (ReadPcmFormat(stream, format) != EFFERR_OK) return EFFERR_STREAMINFO;
-  reset();
-  LONG result = EFFERR_OK;
-  if (format.wf.nChannels == 2) {
-    int16_t ok = 0;
-    result = AskResult(ASKCHANNEL(hwndOwner, "Invert", &params.fLeft, &params.fRight, &ok), ok);
-  }
-  CapBuffer(lpcbBuffer, 32768);  // also after a Cancel
-  return result;
+  return PrepareChannelChoice(stream, hwndOwner, "Invert", reset, params, lpcbBuffer, 32768);
 }
 
 LONG process(Run& run, const Chunk& chunk) {

@@ -21,16 +21,7 @@ void reset() {
 }
 
 LONG prepare(PAVISTREAM stream, LONG, LONG, LONG* lpcbBuffer, HWND hwndOwner) {
-  PCMWAVEFORMAT format;
-  if (ReadPcmFormat(stream, format) != EFFERR_OK) return EFFERR_STREAMINFO;
-  reset();
-  LONG result = EFFERR_OK;
-  if (format.wf.nChannels == 2) {
-    int16_t ok = 0;
-    result = AskResult(ASKCHANNEL(hwndOwner, "Normalize", &params.fLeft, &params.fRight, &ok), ok);
-  }
-  CapBuffer(lpcbBuffer, 32768);  // also after a Cancel
-  return result;
+  return PrepareChannelChoice(stream, hwndOwner, "Normalize", reset, params, lpcbBuffer, 32768);
 }
 
 // The largest and the smallest sample of the range, starting from 1 and 0.

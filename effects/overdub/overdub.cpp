@@ -2,8 +2,7 @@
 
 #include <algorithm>
 
-#include "effects/common/clipboard_audio.h"
-#include "effects/common/progress.h"
+#include "effects/common/clipboard_loop.h"
 #include "effects/common/sample_map.h"
 
 namespace kv::effects::overdub {
@@ -17,12 +16,9 @@ LONG prepare(PAVISTREAM, LONG, LONG, LONG* lpcbBuffer, HWND) {
 // The output: the mixed frames replace as many of the stream's from lStart; the clipboard audio
 // beyond them (only without a length) follows them.
 LONG begin(Run& run) {
-  auto clip = std::make_unique<ClipboardAudio>();
-  const LONG result = clip->Open(run);
-  const LONG length = clip->Length();
-  run.state = std::move(clip);
+  const LONG result = BeginClipboard(run, std::make_unique<ClipboardAudio>());
   if (result != EFFERR_OK) return result;
-  if (run.framesPerChunk / 2 < 1) return EFFERR_NOMEMORY;
+  const LONG length = run.State<ClipboardAudio>().Length();
   if (run.lLength > 0) {
     run.outputLength = run.readLength = std::min(length, run.lLength);
   } else {
@@ -33,31 +29,17 @@ LONG begin(Run& run) {
   return EFFERR_OK;
 }
 
+// Every sample of the mixed frames the sum of the two; then the rest of the clipboard's audio.
 LONG loop(Run& run, Progress& progress) {
-  const ClipboardAudio& clip = run.State<ClipboardAudio>();
-  const LONG half = run.framesPerChunk / 2;
-  BYTE* second = run.buffer + run.cbBuffer / 2;
+  LPPCMSTREAM clip = run.State<ClipboardAudio>().Record();
   LONG total = run.outputLength;
-  _STREAMSEEK(run.source, run.lStart, STREAMSEEK_SET);
-  for (LONG mixing = run.readLength; mixing > 0;) {
-    if (progress.Cancelled()) return EFFERR_CANCELLED;
-    const LONG n = std::min(half, mixing);
-    if (_STREAMREAD(run.source, run.buffer, n) != n || _STREAMREAD(clip.Record(), second, n) != n) return EFFERR_READ;
-    MapSamplePairs(run.layout, run.buffer, second, n, [](int x, int c, LONG, int) { return Saturate(x + c); });
-    if (_STREAMWRITE(run.output, run.buffer, n) != n) return EFFERR_WRITE;
-    mixing -= n;
-    total -= n;
-    progress.Step(total, run.outputLength);
-  }
-  while (total > 0) {
-    if (progress.Cancelled()) return EFFERR_CANCELLED;
-    const LONG n = std::min(run.framesPerChunk, total);
-    if (_STREAMREAD(clip.Record(), run.buffer, n) != n) return EFFERR_READ;
-    if (_STREAMWRITE(run.output, run.buffer, n) != n) return EFFERR_WRITE;
-    total -= n;
-    progress.Step(total, run.outputLength);
-  }
-  return EFFERR_OK;
+  const LONG result = MixInHalves(
+      run, progress, clip, run.readLength, total, run.outputLength, [&](BYTE* first, const BYTE* second, LONG n, LONG) {
+        MapSamplePairs(run.layout, first, second, n, [](int x, int c, LONG, int) { return Saturate(x + c); });
+        return true;
+      });
+  if (result != EFFERR_OK) return result;
+  return CopyClipboardRest(run, progress, clip, total, run.outputLength);
 }
 
 }  // namespace

@@ -3,8 +3,7 @@
 #include <algorithm>
 
 #include "effects/common/ask.h"
-#include "effects/common/clipboard_audio.h"
-#include "effects/common/progress.h"
+#include "effects/common/clipboard_loop.h"
 #include "effects/common/sample_map.h"
 
 namespace kv::effects::reprise {
@@ -26,13 +25,7 @@ LONG prepare(PAVISTREAM stream, LONG, LONG, LONG* lpcbBuffer, HWND hwndOwner) {
   return EFFERR_OK;
 }
 
-LONG begin(Run& run) {
-  auto clip = std::make_unique<ClipboardAudio>();
-  const LONG result = clip->Open(run);
-  run.state = std::move(clip);
-  if (result != EFFERR_OK) return result;
-  return run.framesPerChunk / 2 < 1 ? EFFERR_NOMEMORY : EFFERR_OK;
-}
+LONG begin(Run& run) { return BeginClipboard(run, std::make_unique<ClipboardAudio>()); }
 
 // The clipboard audio, a portion of at most half a buffer at a time, over and over; the gain falls
 // by the decay with every portion taken.
@@ -107,21 +100,15 @@ bool mix(int layout, BYTE* frames, LONG count, unsigned channels, Portions& port
   return complete;
 }
 
+// The portions are read into the second half by the mixing itself.
 LONG loop(Run& run, Progress& progress) {
-  const LONG half = run.framesPerChunk / 2;
-  Portions portions(run.State<ClipboardAudio>(), run.buffer + run.cbBuffer / 2, half, run.source->cbFrame);
+  Portions portions(run.State<ClipboardAudio>(), run.buffer + run.cbBuffer / 2, run.framesPerChunk / 2,
+                    run.source->cbFrame);
   const unsigned channels = FlaggedChannels(params.fLeft, params.fRight);
-  _STREAMSEEK(run.source, run.lStart, STREAMSEEK_SET);
-  for (LONG remaining = run.lLength; remaining > 0;) {
-    if (progress.Cancelled()) return EFFERR_CANCELLED;
-    const LONG n = std::min(half, remaining);
-    if (_STREAMREAD(run.source, run.buffer, n) != n) return EFFERR_READ;
-    if (!mix(run.layout, run.buffer, n, channels, portions)) return EFFERR_READ;
-    if (_STREAMWRITE(run.output, run.buffer, n) != n) return EFFERR_WRITE;
-    remaining -= n;
-    progress.Step(remaining, run.lLength);
-  }
-  return EFFERR_OK;
+  LONG remaining = run.lLength;
+  return MixInHalves(
+      run, progress, nullptr, run.lLength, remaining, run.lLength,
+      [&](BYTE* first, const BYTE*, LONG n, LONG) { return mix(run.layout, first, n, channels, portions); });
 }
 
 }  // namespace

@@ -113,56 +113,37 @@ void reverbSpan(Ring& ring, BYTE* __restrict work, LONG frames, const bool (&pro
     outGain[i] = SampleGain(params.dOutGain[i]);
   }
   BYTE* __restrict pushed = ring.line + static_cast<size_t>(ring.w) * kC * kBytes;
-  if (kChannels == 1 || (processed[0] && processed[1])) {
-    for (size_t k = 0; k < n; ++k) {
-      const int s[3] = {smoothed[0][k], smoothed[1][k], smoothed[2][k]};
-      reverbSample<kBytes, kRead, kInput>(work, pushed, k, s, inGain, outGain, true);
-    }
-    return;
-  }
-  for (size_t k = 0; k < n; ++k) {
+  ForEachRingSample<kChannels>(frames, processed, [&](size_t k, bool p) {
     const int s[3] = {smoothed[0][k], smoothed[1][k], smoothed[2][k]};
-    reverbSample<kBytes, kRead, kInput>(work, pushed, k, s, inGain, outGain, processed[k % kC]);
-  }
+    reverbSample<kBytes, kRead, kInput>(work, pushed, k, s, inGain, outGain, p);
+  });
 }
 
-// The frame routine over a chunk, span by span: a span ends where the input ends, where any
-// position of the ring wraps, or after as many frames as a tap reads back.
-template <int kBytes, int kChannels>
-void reverbFrames(Ring& ring, const Chunk& chunk, LONG inputLength, unsigned channels) {
-  const bool processed[2] = {kChannels == 1 || (channels & kLeftChannel) != 0, (channels & kRightChannel) != 0};
+// The frames a span may take: up to where any position of the ring wraps, and no more than a tap
+// reads back.
+LONG spanLimit(const Ring& ring, LONG left) {
   const LONG n = ring.length;
-  for (LONG j = 0; j < chunk.count;) {
-    LONG span = std::min({chunk.count - j, kSpan, ring.block, n - ring.w});
-    for (LONG t : ring.tap) {
-      const LONG newer = t + 1 == n ? 0 : t + 1;
-      const LONG older = t == 0 ? n - 1 : t - 1;
-      span = std::min({span, n - t, n - newer, n - older});
-    }
-    const LONG k = chunk.offset + j;
-    const bool input = k < inputLength;
-    if (input) span = std::min(span, inputLength - k);
-    BYTE* work = chunk.frames + static_cast<size_t>(j) * kChannels * kBytes;
-    if (chunk.read) {
-      input ? reverbSpan<kBytes, kChannels, true, true>(ring, work, span, processed)
-            : reverbSpan<kBytes, kChannels, true, false>(ring, work, span, processed);
-    } else {
-      input ? reverbSpan<kBytes, kChannels, false, true>(ring, work, span, processed)
-            : reverbSpan<kBytes, kChannels, false, false>(ring, work, span, processed);
-    }
-    ring.w = (ring.w + span) % n;
-    for (LONG& t : ring.tap) t = (t + span) % n;
-    j += span;
+  LONG span = std::min({left, kSpan, ring.block, n - ring.w});
+  for (LONG t : ring.tap) {
+    const LONG newer = t + 1 == n ? 0 : t + 1;
+    const LONG older = t == 0 ? n - 1 : t - 1;
+    span = std::min({span, n - t, n - newer, n - older});
   }
+  return span;
 }
 
 LONG process(Run& run, const Chunk& chunk) {
   Ring& ring = run.State<Ring>();
-  const unsigned channels = FlaggedChannels(params.fLeft, params.fRight);
-  const bool known = WithLayout(run.layout, [&]<int kBytes, int kChannels>() {
-    reverbFrames<kBytes, kChannels>(ring, chunk, run.lLength, channels);
-  });
-  return known ? EFFERR_OK : EFFERR_LAYOUT;
+  return ProcessDelayLayout(
+      run.layout, params.fLeft, params.fRight, [&]<int kBytes, int kChannels>(const bool(&processed)[2]) {
+        ForEachDelaySpan(
+            chunk, run.lLength, kChannels * kBytes, [&](LONG left) { return spanLimit(ring, left); },
+            [&]<bool kRead, bool kInput>(BYTE* work, LONG span) {
+              reverbSpan<kBytes, kChannels, kRead, kInput>(ring, work, span, processed);
+              ring.w = (ring.w + span) % ring.length;
+              for (LONG& t : ring.tap) t = (t + span) % ring.length;
+            });
+      });
 }
 
 }  // namespace
