@@ -112,6 +112,17 @@ TEST_F(WavAppend, OddPiecesMakeTheFileOfOneWriteAndReadBackAtOnce) {
   EXPECT_EQ(Capture("sox " + Quote(dir / "whole.wav") + " -t raw -"), samples);
 }
 
+TEST_F(WavAppend, CreatingOverALongerFileLeavesNothingOfIt) {
+  const Bytes samples = Samples(300001);
+  const std::string path = dir / "again.wav";
+  for (LONG n : {300001, 7}) {
+    Writer w(path);
+    ASSERT_EQ(w.Append(samples.data(), n), AVIERR_OK);
+  }
+  EXPECT_EQ(ReadFile(path).size(), 44u + 8u);
+  EXPECT_EQ(Capture("sox " + Quote(path) + " -t raw -"), Bytes(samples.begin(), samples.begin() + 7));
+}
+
 // Runs `body` in a child whose files may not grow past `limit` bytes; its exit code, or -1.
 template <class Body>
 int WithFileSizeLimit(rlim_t limit, Body body) {
