@@ -15,7 +15,7 @@ constexpr FOURCC kFmt = mmioFOURCC('f', 'm', 't', ' ');
 constexpr FOURCC kData = mmioFOURCC('d', 'a', 't', 'a');
 // Appended samples are written in runs that end on a multiple of this in the file: a stream
 // written in small pieces (an effect's chunks) reaches the file in large aligned writes.
-constexpr uint64_t kRun = 1 << 20;
+constexpr uint64_t kRun = 1 << 18;
 
 // The stream information a format implies: one sample is one block.
 AVISTREAMINFO infoFor(const Bytes& format, AVISTREAMINFO si) {

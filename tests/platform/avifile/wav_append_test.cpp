@@ -174,10 +174,11 @@ TEST_F(WavAppend, AWriteThatNeverReachesTheFileFailsWhatDependsOnIt) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::remove(path.c_str());
-    // The file may hold no more than 200000 bytes: the appends wait, what depends on them fails.
-    const int code = WithFileSizeLimit(200000, [&] {
+    // The file may hold no more than 100000 bytes: an append of 150000 (less than a run of the
+    // file) waits and succeeds, what depends on it fails.
+    const int code = WithFileSizeLimit(100000, [&] {
       Writer w(path);
-      if (w.Append(samples.data(), static_cast<LONG>(samples.size())) != AVIERR_OK) return 10;
+      if (w.Append(samples.data(), 150000) != AVIERR_OK) return 10;
       if (int rc = c.after(w, samples)) return rc;
       // Lost once, lost for good: no later write succeeds.
       return w.Append(samples.data(), 10) == AVIERR_FILEWRITE ? 0 : 30;
