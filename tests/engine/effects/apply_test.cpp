@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -134,6 +135,16 @@ const ApplyCase kCases[] = {
     {"InsertSilence", "silence.afx", 2, 16, 0, Typed(IDC_DURATION, "500"), kStart, kFrames + 5512,
      "Inserting silence..."},
 };
+
+void PrintTo(const ApplyCase& c, std::ostream* os) { *os << c.name; }
+
+// The cases whose module asks for its parameters.
+std::vector<ApplyCase> WithDialogs() {
+  std::vector<ApplyCase> cases;
+  for (const ApplyCase& c : kCases)
+    if (c.answer) cases.push_back(c);
+  return cases;
+}
 
 CMTimeValue Samples(LONG n) { return CMTimeValue(n, kRate); }
 
@@ -298,17 +309,21 @@ TEST_P(Apply, ReportsReachTheNotifyWindowWithTheCallersWParam) {
   }
 }
 
-TEST_P(Apply, CancelInTheDialogLeavesTheClip) {
-  const ApplyCase& c = GetParam();
-  if (!c.answer) GTEST_SKIP() << "no dialog";
+class ApplyWithDialog : public Apply {};
+
+// Cancel pressed, or the dialog closed (which cancels it).
+TEST_P(ApplyWithDialog, CancelInTheDialogLeavesTheClip) {
   CMAudioStream clip(wav.c_str(), 0);
   const Bytes before = Data(clip);
-  ProgressRecorder recorder;
-  Answering answering([](HWND dlg) { SendMessage(dlg, WM_COMMAND, IDCANCEL, 0); });
-  EXPECT_EQ(ApplyTo(clip, recorder.Notify(), kWParam), kCancelled);
-  EXPECT_EQ(answering.shown, 1);
-  EXPECT_TRUE(recorder.reports.empty());  // START never ran
-  ExpectUnchanged(clip, before);
+  for (UINT message : {WM_COMMAND, WM_CLOSE}) {
+    SCOPED_TRACE(message);
+    ProgressRecorder recorder;
+    Answering answering([message](HWND dlg) { SendMessage(dlg, message, message == WM_COMMAND ? IDCANCEL : 0, 0); });
+    EXPECT_EQ(ApplyTo(clip, recorder.Notify(), kWParam), kCancelled);
+    EXPECT_EQ(answering.shown, 1);
+    EXPECT_TRUE(recorder.reports.empty());  // START never ran
+    ExpectUnchanged(clip, before);
+  }
 }
 
 TEST_P(Apply, CancelFromAReportLeavesTheClip) {
@@ -329,6 +344,8 @@ TEST_P(Apply, CancelFromAReportLeavesTheClip) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryModule, Apply, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(EveryDialog, ApplyWithDialog, ::testing::ValuesIn(WithDialogs()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
