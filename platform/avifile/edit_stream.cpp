@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/avifile/flush.h"
 #include "platform/avifile/stream_util.h"
 
 namespace kv::avi {
@@ -22,6 +23,7 @@ HRESULT EditStream::Create(PAVISTREAM source, PAVISTREAM* out) {
   if (!out) return AVIERR_BADPARAM;
   *out = nullptr;
   if (EditStream* edit = asEditStream(source)) return edit->Clone(out);
+  if (HRESULT hr = FlushStream(source); FAILED(hr)) return hr;
   auto* e = new EditStream;
   if (source) {
     AVISTREAMINFO si;
@@ -310,6 +312,7 @@ STDMETHODIMP EditStream::Paste(LONG* plPos, LONG* plLength, PAVISTREAM pstream, 
     edit->tree_.Split(lStart, head, rest);
     rest.Split(length, inserted, tail);
   } else {
+    if (FAILED(hr = FlushStream(pstream))) return hr;
     inserted = SegmentTree::Of({std::make_shared<SegmentSource>(pstream), lStart, length});
   }
   if (!typed_) {

@@ -21,7 +21,7 @@ HRESULT FileIo::Open(const std::string& path, Mode mode, std::shared_ptr<FileIo>
       flags |= O_RDWR;
       break;
     case kCreate:
-      flags |= O_RDWR | O_CREAT | O_TRUNC;
+      flags |= O_RDWR | O_CREAT;
       break;
   }
   int fd = ::open(path.c_str(), flags, 0666);
@@ -31,6 +31,13 @@ HRESULT FileIo::Open(const std::string& path, Mode mode, std::shared_ptr<FileIo>
     ::close(fd);
     return AVIERR_FILEOPEN;
   }
+  // Emptied only when there is something to drop: truncating a file (even an empty one) makes
+  // some file systems flush it to disk when it is closed, which a temporary file never needs.
+  if (mode == kCreate && st.st_size != 0 && ::ftruncate(fd, 0) != 0) {
+    ::close(fd);
+    return AVIERR_FILEOPEN;
+  }
+  if (mode == kCreate) st.st_size = 0;
   std::shared_ptr<FileIo> f(new FileIo);
   f->fd_ = fd;
   f->size_ = static_cast<uint64_t>(st.st_size);

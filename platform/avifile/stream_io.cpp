@@ -45,20 +45,29 @@ HRESULT ReadIndexed(const FileIo& io, const SampleIndex& index, LONG start, LONG
     report(sampleSize, 0);
     return AVIERR_BUFFERTOOSMALL;
   }
+  // Chunks that lie one after another in the file (a written stream's appends) are read in one run.
   auto* out = static_cast<uint8_t*>(lpBuffer);
+  uint64_t runAt = 0, runBytes = 0;
   int64_t done = 0;
   while (done < want) {
     const ChunkRef& c = index.Chunk(chunk);
     int64_t inChunk = c.size / sampleSize;
     int64_t skip = s + done - first;
     int64_t n = std::min(inChunk - skip, want - done);
+    uint64_t at = c.offset + static_cast<uint64_t>(skip) * sampleSize;
     uint64_t bytes = static_cast<uint64_t>(n) * sampleSize;
-    if (!io.ReadAt(c.offset + static_cast<uint64_t>(skip) * sampleSize, out, bytes)) return AVIERR_FILEREAD;
-    out += bytes;
+    if (runBytes && at != runAt + runBytes) {
+      if (!io.ReadAt(runAt, out, runBytes)) return AVIERR_FILEREAD;
+      out += runBytes;
+      runBytes = 0;
+    }
+    if (!runBytes) runAt = at;
+    runBytes += bytes;
     done += n;
     first += inChunk;
     ++chunk;
   }
+  if (runBytes && !io.ReadAt(runAt, out, runBytes)) return AVIERR_FILEREAD;
   report(want * sampleSize, want);
   return AVIERR_OK;
 }

@@ -13,6 +13,9 @@ namespace {
 constexpr FOURCC kWAVE = mmioFOURCC('W', 'A', 'V', 'E');
 constexpr FOURCC kFmt = mmioFOURCC('f', 'm', 't', ' ');
 constexpr FOURCC kData = mmioFOURCC('d', 'a', 't', 'a');
+// Appended samples are written in runs that end on a multiple of this in the file: a stream
+// written in small pieces (an effect's chunks) reaches the file in large aligned writes.
+constexpr uint64_t kRun = 1 << 18;
 
 // The stream information a format implies: one sample is one block.
 AVISTREAMINFO infoFor(const Bytes& format, AVISTREAMINFO si) {
@@ -59,6 +62,17 @@ HRESULT ParseWav(const FileIo& file, Bytes& format, uint64_t& dataAt, uint64_t& 
 WavStream::WavStream(WavFile* file, const AVISTREAMINFO& info, Bytes format, SampleIndex index)
     : FileStream(file), info_(info), format_(std::move(format)), index_(std::move(index)) {}
 
+STDMETHODIMP WavStream::QueryInterface(REFIID riid, LPVOID* ppv) {
+  if (ppv && riid == IID_IKvFlush) {
+    *ppv = static_cast<IKvFlush*>(this);
+    AddRef();
+    return S_OK;
+  }
+  return FileStream::QueryInterface(riid, ppv);
+}
+
+STDMETHODIMP WavStream::Flush() { return file_->Flush(); }
+
 STDMETHODIMP WavStream::Info(AVISTREAMINFO* psi, LONG lSize) {
   if (!psi) return AVIERR_BADPARAM;
   CopyStreamInfo(psi, info_, lSize);
@@ -94,6 +108,11 @@ STDMETHODIMP WavStream::SetFormat(LONG, LPVOID lpFormat, LONG cbFormat) {
 
 STDMETHODIMP WavStream::Read(LONG lStart, LONG lSamples, LPVOID lpBuffer, LONG cbBuffer, LONG* plBytes,
                              LONG* plSamples) {
+  if (FAILED(file_->Flush())) {
+    if (plBytes) *plBytes = 0;
+    if (plSamples) *plSamples = 0;
+    return AVIERR_FILEREAD;
+  }
   return ReadIndexed(file_->Io(), index_, 0, lStart, lSamples, lpBuffer, cbBuffer, plBytes, plSamples);
 }
 
@@ -211,13 +230,51 @@ HRESULT WavFile::AppendData(const Bytes& format, const void* data, uint32_t size
     if (format.size() & 1) h.push_back(0);
     u32(kData);
     u32(0);
-    if (!io_->WriteAt(0, h.data(), h.size())) return AVIERR_FILEWRITE;
+    pendingAt_ = 0;
+    HRESULT hr = Put(h.data(), h.size());
+    if (FAILED(hr)) return hr;
     dataAt_ = h.size();
   }
   if (dataAt_ + dataBytes_ + size + 1 > 0xFFFFFFFFu) return AVIERR_FILEWRITE;  // RIFF sizes are 32 bits
-  if (size && !io_->WriteAt(dataAt_ + dataBytes_, data, size)) return AVIERR_FILEWRITE;
+  if (size) {
+    HRESULT hr = Put(data, size);
+    if (FAILED(hr)) return hr;
+  }
   *offset = dataAt_ + dataBytes_;
   dataBytes_ += size;
+  return AVIERR_OK;
+}
+
+HRESULT WavFile::Put(const void* data, size_t n) {
+  if (lost_) return AVIERR_FILEWRITE;
+  const auto* bytes = static_cast<const uint8_t*>(data);
+  const uint64_t at = pendingAt_ + pending_.size(), end = at + n, cut = end / kRun * kRun;
+  if (cut <= pendingAt_) {  // no run ends in these bytes: they wait (at most kRun bytes in all)
+    if (pending_.capacity() < kRun) pending_.reserve(kRun);
+    pending_.insert(pending_.end(), bytes, bytes + n);
+    return AVIERR_OK;
+  }
+  const size_t now = static_cast<size_t>(cut - at);
+  iovec pieces[2] = {{pending_.data(), pending_.size()}, {const_cast<uint8_t*>(bytes), now}};
+  if (!io_->WriteAt(pendingAt_, pieces, 2)) {
+    lost_ = true;
+    return AVIERR_FILEWRITE;
+  }
+  if (pending_.capacity() < kRun) pending_.reserve(kRun);
+  pending_.assign(bytes + now, bytes + n);
+  pendingAt_ = cut;
+  return AVIERR_OK;
+}
+
+HRESULT WavFile::Flush() {
+  if (lost_) return AVIERR_FILEWRITE;
+  if (pending_.empty()) return AVIERR_OK;
+  if (!io_->WriteAt(pendingAt_, pending_.data(), pending_.size())) {
+    lost_ = true;
+    return AVIERR_FILEWRITE;
+  }
+  pendingAt_ += pending_.size();
+  Bytes().swap(pending_);  // a file that is only read now keeps no buffer
   return AVIERR_OK;
 }
 
@@ -230,6 +287,7 @@ STDMETHODIMP WavFile::Finish() {
     HRESULT hr = AppendData(stream_->Format(), nullptr, 0, &ignored);
     if (FAILED(hr)) return hr;
   }
+  if (HRESULT hr = Flush(); FAILED(hr)) return hr;
   uint64_t end = dataAt_ + dataBytes_;
   if (dataBytes_ & 1) {
     uint8_t pad = 0;

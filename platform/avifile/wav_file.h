@@ -6,6 +6,7 @@
 #include "platform/avifile/com_base.h"
 #include "platform/avifile/file_io.h"
 #include "platform/avifile/finish.h"
+#include "platform/avifile/flush.h"
 #include "platform/avifile/format.h"
 #include "platform/avifile/sample_index.h"
 
@@ -13,9 +14,14 @@ namespace kv::avi {
 
 class WavFile;
 
-class WavStream final : public FileStream<WavFile> {
+class WavStream final : public FileStream<WavFile>, public IKvFlush {
  public:
   WavStream(WavFile* file, const AVISTREAMINFO& info, Bytes format, SampleIndex index);
+
+  STDMETHODIMP QueryInterface(REFIID riid, LPVOID* ppv) override;
+  STDMETHODIMP_(ULONG) AddRef() override { return FileStream::AddRef(); }
+  STDMETHODIMP_(ULONG) Release() override { return FileStream::Release(); }
+  STDMETHODIMP Flush() override;
 
   STDMETHODIMP Info(AVISTREAMINFO* psi, LONG lSize) override;
   STDMETHODIMP_(LONG) FindSample(LONG lPos, LONG lFlags) override;
@@ -50,7 +56,11 @@ class WavFile final : public FileDefaults, public IKvFinishFile {
   bool Writable() const { return io_ && io_->Writable() && !finished_; }
   bool DataStarted() const { return dataAt_ != 0; }
   // Appends PCM bytes after the header, which the first call writes; *offset gets where they lie.
+  // The bytes may wait in memory until Flush.
   HRESULT AppendData(const Bytes& format, const void* data, uint32_t size, uint64_t* offset);
+  // Writes the appended bytes that still wait in memory. Once a write has failed, every later
+  // one fails too: bytes that were taken are lost.
+  HRESULT Flush();
 
  private:
   ~WavFile() override = default;
@@ -59,8 +69,15 @@ class WavFile final : public FileDefaults, public IKvFinishFile {
   std::shared_ptr<FileIo> io_;
   bool opened_ = false;
   bool finished_ = false;
+  // Appends the bytes at the end of what was taken; whole runs up to a multiple of kRun bytes of
+  // the file are written, the rest waits.
+  HRESULT Put(const void* data, size_t n);
+
   uint64_t dataAt_ = 0;  // where the samples start, once the header is written
   uint64_t dataBytes_ = 0;
+  Bytes pending_;  // taken, not yet written: the bytes at pendingAt_
+  uint64_t pendingAt_ = 0;
+  bool lost_ = false;  // a write failed
   std::unique_ptr<WavStream> stream_;
 };
 
