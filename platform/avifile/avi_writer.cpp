@@ -53,7 +53,7 @@ int16_t clamp16(LONG v) { return static_cast<int16_t>(std::clamp<LONG>(v, -32768
 
 }  // namespace
 
-AviWriter::AviWriter(FileIo& io) : io_(io) {}
+AviWriter::AviWriter(FileIo& io) : io_(io) { io_.CombineAppends(); }
 
 Bytes AviWriter::BuildHeader(const std::vector<WriterStream>& streams) const {
   Out o;
@@ -299,7 +299,7 @@ HRESULT AviWriter::Finish(const std::vector<WriterStream>& streams) {
   if (header.size() != headerBytes_) return AVIERR_INTERNAL;
   // The first RIFF chunk's size stays as CloseSegment or NewSegment left it.
   if (!io_.WriteAt(8, header.data() + 8, header.size() - 8)) return AVIERR_FILEWRITE;
-  return S_OK;
+  return io_.Flush() ? S_OK : AVIERR_FILEWRITE;
 }
 
 }  // namespace kv::avi

@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <vector>
 
 #include "platform/avifile/avifile.h"
@@ -47,11 +49,27 @@ HRESULT FileIo::Open(const std::string& path, Mode mode, std::shared_ptr<FileIo>
 }
 
 FileIo::~FileIo() {
+  Flush();
   if (fd_ >= 0) ::close(fd_);
 }
 
 bool FileIo::ReadAt(uint64_t offset, void* buffer, size_t n) const {
   auto* p = static_cast<char*>(buffer);
+  const uint64_t pendingEnd = pendingAt_ + pending_.size();
+  if (pending_.empty() || offset + n <= pendingAt_ || offset >= pendingEnd) return ReadRaw(offset, p, n);
+  if (offset < pendingAt_) {
+    const auto k = static_cast<size_t>(pendingAt_ - offset);
+    if (!ReadRaw(offset, p, k)) return false;
+    p += k;
+    offset += k;
+    n -= k;
+  }
+  const size_t k = std::min<uint64_t>(n, pendingEnd - offset);
+  std::memcpy(p, pending_.data() + (offset - pendingAt_), k);
+  return n == k || ReadRaw(offset + k, p + k, n - k);
+}
+
+bool FileIo::ReadRaw(uint64_t offset, char* p, size_t n) const {
   while (n > 0) {
     ssize_t got = ::pread(fd_, p, n, static_cast<off_t>(offset));
     if (got < 0 && errno == EINTR) continue;
@@ -64,7 +82,79 @@ bool FileIo::ReadAt(uint64_t offset, void* buffer, size_t n) const {
 }
 
 bool FileIo::WriteAt(uint64_t offset, const iovec* pieces, int count) {
-  if (!writable_) return false;
+  if (!writable_ || lost_) return false;
+  if (combine_) {
+    size_t n = 0;
+    for (int i = 0; i < count; ++i) n += pieces[i].iov_len;
+    const uint64_t pendingEnd = pendingAt_ + pending_.size();
+    if (offset == pendingEnd) return Append(pieces, count, n);
+    if (offset < pendingEnd && offset + n > pendingAt_ && !Flush()) return false;
+  }
+  return WriteRaw(offset, pieces, count);
+}
+
+// The pieces go on where the waiting bytes end: what reaches a run's end is written with them in
+// one call, the rest waits (less than one run).
+bool FileIo::Append(const iovec* pieces, int count, size_t n) {
+  const uint64_t at = pendingAt_ + pending_.size(), end = at + n, cut = end / kRun * kRun;
+  if (cut <= pendingAt_) {
+    if (pending_.capacity() < kRun) pending_.reserve(kRun);
+    for (int i = 0; i < count; ++i) {
+      const auto* b = static_cast<const char*>(pieces[i].iov_base);
+      pending_.insert(pending_.end(), b, b + pieces[i].iov_len);
+    }
+    if (end > size_) size_ = end;
+    return true;
+  }
+  std::vector<iovec> out;
+  out.reserve(static_cast<size_t>(count) + 1);
+  if (!pending_.empty()) out.push_back({pending_.data(), pending_.size()});
+  auto now = static_cast<size_t>(cut - at);
+  int i = 0;
+  size_t partial = 0;
+  for (; i < count && now > 0; ++i) {
+    const size_t take = std::min(now, pieces[i].iov_len);
+    out.push_back({pieces[i].iov_base, take});
+    now -= take;
+    if (take < pieces[i].iov_len) {
+      partial = take;
+      break;
+    }
+  }
+  if (!WriteRaw(pendingAt_, out.data(), static_cast<int>(out.size()))) {
+    lost_ = true;
+    return false;
+  }
+  pending_.clear();
+  for (int j = i; j < count; ++j) {
+    const auto* b = static_cast<const char*>(pieces[j].iov_base);
+    pending_.insert(pending_.end(), b + (j == i ? partial : 0), b + pieces[j].iov_len);
+  }
+  pendingAt_ = cut;
+  if (end > size_) size_ = end;
+  return true;
+}
+
+void FileIo::CombineAppends() {
+  if (combine_ || !writable_) return;
+  combine_ = true;
+  pendingAt_ = size_;
+}
+
+bool FileIo::Flush() {
+  if (lost_) return false;
+  if (pending_.empty()) return true;
+  iovec piece{pending_.data(), pending_.size()};
+  if (!WriteRaw(pendingAt_, &piece, 1)) {
+    lost_ = true;
+    return false;
+  }
+  pendingAt_ += pending_.size();
+  std::vector<char>().swap(pending_);
+  return true;
+}
+
+bool FileIo::WriteRaw(uint64_t offset, const iovec* pieces, int count) {
   std::vector<iovec> left(pieces, pieces + count);
   size_t first = 0;
   while (first < left.size()) {
@@ -90,8 +180,9 @@ bool FileIo::WriteAt(uint64_t offset, const void* data, size_t n) {
 }
 
 bool FileIo::Truncate(uint64_t size) {
-  if (!writable_ || ::ftruncate(fd_, static_cast<off_t>(size)) != 0) return false;
+  if (!writable_ || !Flush() || ::ftruncate(fd_, static_cast<off_t>(size)) != 0) return false;
   size_ = size;
+  if (combine_) pendingAt_ = size;
   return true;
 }
 

@@ -15,7 +15,6 @@ constexpr FOURCC kFmt = mmioFOURCC('f', 'm', 't', ' ');
 constexpr FOURCC kData = mmioFOURCC('d', 'a', 't', 'a');
 // Appended samples are written in runs that end on a multiple of this in the file: a stream
 // written in small pieces (an effect's chunks) reaches the file in large aligned writes.
-constexpr uint64_t kRun = 1 << 18;
 
 // The stream information a format implies: one sample is one block.
 AVISTREAMINFO infoFor(const Bytes& format, AVISTREAMINFO si) {
@@ -155,6 +154,7 @@ STDMETHODIMP WavFile::Open(LPCSTR szFile, UINT mode) {
   HRESULT hr;
   if (mode & OF_CREATE) {
     if (FAILED(hr = FileIo::Open(szFile, FileIo::kCreate, io_))) return hr;
+    io_->CombineAppends();
     opened_ = true;
     return AVIERR_OK;
   }
@@ -230,53 +230,17 @@ HRESULT WavFile::AppendData(const Bytes& format, const void* data, uint32_t size
     if (format.size() & 1) h.push_back(0);
     u32(kData);
     u32(0);
-    pendingAt_ = 0;
-    HRESULT hr = Put(h.data(), h.size());
-    if (FAILED(hr)) return hr;
+    if (!io_->WriteAt(0, h.data(), h.size())) return AVIERR_FILEWRITE;
     dataAt_ = h.size();
   }
   if (dataAt_ + dataBytes_ + size + 1 > 0xFFFFFFFFu) return AVIERR_FILEWRITE;  // RIFF sizes are 32 bits
-  if (size) {
-    HRESULT hr = Put(data, size);
-    if (FAILED(hr)) return hr;
-  }
+  if (size && !io_->WriteAt(dataAt_ + dataBytes_, data, size)) return AVIERR_FILEWRITE;
   *offset = dataAt_ + dataBytes_;
   dataBytes_ += size;
   return AVIERR_OK;
 }
 
-HRESULT WavFile::Put(const void* data, size_t n) {
-  if (lost_) return AVIERR_FILEWRITE;
-  const auto* bytes = static_cast<const uint8_t*>(data);
-  const uint64_t at = pendingAt_ + pending_.size(), end = at + n, cut = end / kRun * kRun;
-  if (cut <= pendingAt_) {  // no run ends in these bytes: they wait (at most kRun bytes in all)
-    if (pending_.capacity() < kRun) pending_.reserve(kRun);
-    pending_.insert(pending_.end(), bytes, bytes + n);
-    return AVIERR_OK;
-  }
-  const size_t now = static_cast<size_t>(cut - at);
-  iovec pieces[2] = {{pending_.data(), pending_.size()}, {const_cast<uint8_t*>(bytes), now}};
-  if (!io_->WriteAt(pendingAt_, pieces, 2)) {
-    lost_ = true;
-    return AVIERR_FILEWRITE;
-  }
-  if (pending_.capacity() < kRun) pending_.reserve(kRun);
-  pending_.assign(bytes + now, bytes + n);
-  pendingAt_ = cut;
-  return AVIERR_OK;
-}
-
-HRESULT WavFile::Flush() {
-  if (lost_) return AVIERR_FILEWRITE;
-  if (pending_.empty()) return AVIERR_OK;
-  if (!io_->WriteAt(pendingAt_, pending_.data(), pending_.size())) {
-    lost_ = true;
-    return AVIERR_FILEWRITE;
-  }
-  pendingAt_ += pending_.size();
-  Bytes().swap(pending_);  // a file that is only read now keeps no buffer
-  return AVIERR_OK;
-}
+HRESULT WavFile::Flush() { return io_->Flush() ? AVIERR_OK : AVIERR_FILEWRITE; }
 
 STDMETHODIMP WavFile::Finish() {
   if (!io_ || !io_->Writable() || finished_) return AVIERR_OK;
@@ -287,7 +251,6 @@ STDMETHODIMP WavFile::Finish() {
     HRESULT hr = AppendData(stream_->Format(), nullptr, 0, &ignored);
     if (FAILED(hr)) return hr;
   }
-  if (HRESULT hr = Flush(); FAILED(hr)) return hr;
   uint64_t end = dataAt_ + dataBytes_;
   if (dataBytes_ & 1) {
     uint8_t pad = 0;
@@ -298,7 +261,7 @@ STDMETHODIMP WavFile::Finish() {
   if (!io_->WriteAt(4, b, 4)) return AVIERR_FILEWRITE;
   Put32(b, static_cast<uint32_t>(dataBytes_));
   if (!io_->WriteAt(dataAt_ - 4, b, 4)) return AVIERR_FILEWRITE;
-  return AVIERR_OK;
+  return Flush();
 }
 
 void WavFile::LastRelease() {

@@ -69,15 +69,9 @@ class WavFile final : public FileDefaults, public IKvFinishFile {
   std::shared_ptr<FileIo> io_;
   bool opened_ = false;
   bool finished_ = false;
-  // Appends the bytes at the end of what was taken; whole runs up to a multiple of kRun bytes of
-  // the file are written, the rest waits.
-  HRESULT Put(const void* data, size_t n);
 
   uint64_t dataAt_ = 0;  // where the samples start, once the header is written
   uint64_t dataBytes_ = 0;
-  Bytes pending_;  // taken, not yet written: the bytes at pendingAt_
-  uint64_t pendingAt_ = 0;
-  bool lost_ = false;  // a write failed
   std::unique_ptr<WavStream> stream_;
 };
 

@@ -112,6 +112,24 @@ TEST_F(WavAppend, OddPiecesMakeTheFileOfOneWriteAndReadBackAtOnce) {
   EXPECT_EQ(Capture("sox " + Quote(dir / "whole.wav") + " -t raw -"), samples);
 }
 
+TEST_F(WavAppend, AnAviFileWrittenInOddPiecesReadsBackWhileWrittenAndWhenDone) {
+  // The AVI writer's chunks go on where the last ended: they wait and reach the file in runs too.
+  const Bytes samples = Samples((1u << 20) + 70001);
+  const LONG pieces[] = {250001, 3, 77777, 131072, 1};
+  Writer w(dir / "parts.avi");
+  size_t at = 0;
+  for (size_t k = 0; at < samples.size(); ++k) {
+    const LONG n = std::min<LONG>(pieces[k % std::size(pieces)], static_cast<LONG>(samples.size() - at));
+    ASSERT_EQ(w.Append(samples.data() + at, n), AVIERR_OK);
+    at += static_cast<size_t>(n);
+    const LONG from = static_cast<LONG>(at / 2) | 1;
+    ASSERT_EQ(w.Read(from, static_cast<LONG>(at) - from), Bytes(samples.begin() + from, samples.begin() + at));
+  }
+  w.stream.reset();
+  w.file.reset();
+  EXPECT_EQ(Capture("ffmpeg -v error -i " + Quote(dir / "parts.avi") + " -f u8 -"), samples);
+}
+
 TEST_F(WavAppend, CreatingOverALongerFileLeavesNothingOfIt) {
   const Bytes samples = Samples(300001);
   const std::string path = dir / "again.wav";
