@@ -14,24 +14,14 @@
 #include "platform/testsupport/module_seam.h"
 #include "platform/testsupport/user_seam.h"
 #include "tests/engine/support/engine_audio_support.h"
+#include "tests/engine/support/fixture_calls.h"
 #include "tests/streamhelp/audio_support.h"
 
 namespace {
 
-std::vector<std::string> events;
-LONG prepareAnswer = 0;
-LONG startAnswer = 0;
-
-}  // namespace
-
-// The fixture modules call these.
-extern "C" __attribute__((visibility("default"))) void KvFixtureLog(const char* event) { events.push_back(event); }
-extern "C" __attribute__((visibility("default"))) LONG KvFixtureAnswer(const char* entry) {
-  return std::strcmp(entry, "PREPARE") == 0 ? prepareAnswer : startAnswer;
-}
-
-namespace {
-
+using kv::enginetest::events;
+using kv::enginetest::prepareAnswer;
+using kv::enginetest::startAnswer;
 using namespace kv::audiotest;
 using kv::enginetest::ScopedEffectHost;
 using kv::enginetest::StreamData;
