@@ -211,19 +211,3 @@ LONG StreamLength(CMStream* pStream) {
 }
 
 }  // namespace cliptest
-
-namespace {
-
-// AVIFile is started once for the whole program; the clipboard is cleared before it stops.
-class AVIFileEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override { AVIFileInit(); }
-  void TearDown() override {
-    AVIClearClipboard();
-    AVIFileExit();
-  }
-};
-
-[[maybe_unused]] ::testing::Environment* const gAVIFile = ::testing::AddGlobalTestEnvironment(new AVIFileEnvironment);
-
-}  // namespace

@@ -16,25 +16,15 @@
 #include "platform/kernel/tempfile.h"
 #include "platform/testsupport/module_seam.h"
 #include "platform/testsupport/user_seam.h"
+#include "tests/engine/support/fixture_calls.h"
 #include "tests/streamhelp/audio_support.h"
 #include "tests/streamhelp/progress_recorder.h"
 
 namespace {
 
-std::vector<std::string> events;
-LONG prepareAnswer = 0;
-LONG startAnswer = 0;
-
-}  // namespace
-
-// The fixture modules call these, when the program has them.
-extern "C" __attribute__((visibility("default"))) void KvFixtureLog(const char* event) { events.push_back(event); }
-extern "C" __attribute__((visibility("default"))) LONG KvFixtureAnswer(const char* entry) {
-  return std::strcmp(entry, "PREPARE") == 0 ? prepareAnswer : startAnswer;
-}
-
-namespace {
-
+using kv::enginetest::events;
+using kv::enginetest::prepareAnswer;
+using kv::enginetest::startAnswer;
 using namespace kv::audiotest;
 namespace fs = std::filesystem;
 

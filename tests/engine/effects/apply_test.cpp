@@ -19,6 +19,7 @@
 #include "slider/glidebar.h"
 #include "streamhelp/askdlg.h"
 #include "tests/effects/effect_loader.h"
+#include "tests/engine/support/engine_audio_support.h"
 #include "tests/streamhelp/audio_support.h"
 #include "tests/streamhelp/dialog_support.h"
 #include "tests/streamhelp/progress_recorder.h"
@@ -26,6 +27,8 @@
 namespace {
 
 using namespace kv::audiotest;
+using kv::enginetest::ScopedEffectHost;
+using kv::enginetest::StreamData;
 using kv::test::ModalScript;
 
 constexpr int kRate = 11025;
@@ -148,36 +151,6 @@ std::vector<ApplyCase> WithDialogs() {
 
 CMTimeValue Samples(LONG n) { return CMTimeValue(n, kRate); }
 
-Bytes Data(CMStream& stream) {
-  PAVISTREAM p = nullptr;
-  CString name;
-  if (stream.GetAVIStream(&p, name) != CLIPERR_OK) return {};
-  Bytes out = ReadAll(p);
-  p->Release();
-  return out;
-}
-
-// AVIFile for the whole program; the clipboard is cleared before it stops.
-class AVIFileEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override { AVIFileInit(); }
-  void TearDown() override {
-    AVIClearClipboard();
-    AVIFileExit();
-  }
-};
-[[maybe_unused]] ::testing::Environment* const gAVIFile = ::testing::AddGlobalTestEnvironment(new AVIFileEnvironment);
-
-// The engine's effect host over the program directory, for one test.
-class ScopedEffectHost {
- public:
-  ScopedEffectHost() { theEngine.m_pEffectHost = new CMAudioEffectHost(nullptr); }
-  ~ScopedEffectHost() {
-    delete theEngine.m_pEffectHost;
-    theEngine.m_pEffectHost = nullptr;
-  }
-};
-
 // While it lives, the modal hook answers the one dialog with `answer` (none when null) and counts
 // the dialogs shown.
 class Answering {
@@ -241,7 +214,7 @@ class Apply : public ::testing::TestWithParam<ApplyCase> {
 
   // The clip as it was: its samples, and neither undo nor redo left by the effect.
   void ExpectUnchanged(CMAudioStream& clip, const Bytes& before) {
-    EXPECT_TRUE(Data(clip) == before);
+    EXPECT_TRUE(StreamData(clip) == before);
     EXPECT_FALSE(clip.IsUndoAvailable());
     EXPECT_FALSE(clip.IsRedoAvailable());
   }
@@ -258,14 +231,14 @@ TEST_P(Apply, TheRangeBecomesWhatTheModuleMakesTheRestStaysAndUndoRestores) {
   const Bytes expected = ModuleAlone();
   CMAudioStream clip(wav.c_str(), 0);
   ASSERT_TRUE(clip.IsOpen());
-  const Bytes before = Data(clip);
+  const Bytes before = StreamData(clip);
   ASSERT_EQ(before.size(), kFrames * FrameBytes());
   {
     Answering answering(c.answer);
     ASSERT_EQ(ApplyTo(clip), CLIPERR_OK);
     EXPECT_EQ(answering.shown, c.answer ? 1 : 0);
   }
-  const Bytes after = Data(clip);
+  const Bytes after = StreamData(clip);
   ASSERT_EQ(after.size(), static_cast<size_t>(c.newLength) * FrameBytes());
   EXPECT_TRUE(after == expected) << "differs from the module run alone";
   EXPECT_FALSE(after == before);
@@ -277,7 +250,7 @@ TEST_P(Apply, TheRangeBecomesWhatTheModuleMakesTheRestStaysAndUndoRestores) {
 
   ASSERT_TRUE(clip.IsUndoAvailable());
   ASSERT_EQ(clip.Undo(), CLIPERR_OK);
-  EXPECT_TRUE(Data(clip) == before);
+  EXPECT_TRUE(StreamData(clip) == before);
 }
 
 TEST_P(Apply, ReportsReachTheNotifyWindowWithTheCallersWParam) {
@@ -314,7 +287,7 @@ class ApplyWithDialog : public Apply {};
 // Cancel pressed, or the dialog closed (which cancels it).
 TEST_P(ApplyWithDialog, CancelInTheDialogLeavesTheClip) {
   CMAudioStream clip(wav.c_str(), 0);
-  const Bytes before = Data(clip);
+  const Bytes before = StreamData(clip);
   for (UINT message : {WM_COMMAND, WM_CLOSE}) {
     SCOPED_TRACE(message);
     ProgressRecorder recorder;
@@ -329,7 +302,7 @@ TEST_P(ApplyWithDialog, CancelInTheDialogLeavesTheClip) {
 TEST_P(Apply, CancelFromAReportLeavesTheClip) {
   const ApplyCase& c = GetParam();
   CMAudioStream clip(wav.c_str(), 0);
-  const Bytes before = Data(clip);
+  const Bytes before = StreamData(clip);
   // At the first report, before any frame is read; at the second, after a chunk was written.
   for (int at : {0, 1}) {
     SCOPED_TRACE(at);

@@ -4,30 +4,30 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "engine/CMDrawBinder.h"
 #include "engine/CMEngine.h"
-#include "engine/CMFrameProcessor.h"
 #include "engine/CMVideoStream.h"
 #include "filterhost/zunot.h"
 #include "platform/kernel/module.h"
 #include "platform/user/menu.h"
 #include "platform/user/user.h"
+#include "tests/engine/support/engine_test_support.h"
 #include "tests/streamhelp/audio_support.h"
 #include "tests/streamhelp/progress_recorder.h"
 
 namespace {
 
-using kv::audiotest::Must;
 using kv::audiotest::ProgressRecorder;
-using kv::audiotest::Quote;
 using kv::audiotest::TempDir;
-using Bytes = std::vector<uint8_t>;
+using kv::enginetest::Bytes;
+using kv::enginetest::FfmpegFrames;
+using kv::enginetest::PlugInMenuId;
+using kv::enginetest::PlugInMenuItems;
+using kv::enginetest::StreamFrames;
 
 constexpr int kFps = 15;
 constexpr int kWidth = 64, kHeight = 48, kFrames = 12;
@@ -51,42 +51,7 @@ extern "C" __attribute__((visibility("default"))) int16_t KvEngineFilterScript(i
 namespace {
 
 std::string MakeClip(const TempDir& dir, const std::string& pixfmt = "bgr24") {
-  const std::string path = dir / ("clip-" + pixfmt + ".avi");
-  Must("ffmpeg -v error -y -f lavfi -i testsrc=size=" + std::to_string(kWidth) + "x" + std::to_string(kHeight) +
-       ":rate=" + std::to_string(kFps) + " -frames:v " + std::to_string(kFrames) + " -c:v rawvideo -pix_fmt " + pixfmt +
-       " " + Quote(path));
-  return path;
-}
-
-// FFmpeg's decoding of a clip through a filter chain, as bottom-up BGR frames.
-Bytes FfmpegFrames(const TempDir& dir, const std::string& path, const std::string& filters) {
-  const std::string raw = dir / "frames.raw";
-  Must("ffmpeg -v error -y -i " + Quote(path) + " -vf " + Quote(filters + (filters.empty() ? "" : ",") + "vflip") +
-       " -f rawvideo -pix_fmt bgr24 " + Quote(raw));
-  std::ifstream in(raw, std::ios::binary);
-  return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-// The stream object's frames as AVIFile decodes them to 24 bits.
-Bytes StreamFrames(CMStream& stream) {
-  PAVISTREAM p = nullptr;
-  CString name;
-  if (stream.GetAVIStream(&p, name) != CLIPERR_OK) return {};
-  BITMAPINFOHEADER wanted{};
-  wanted.biSize = sizeof(wanted);
-  wanted.biBitCount = 24;
-  wanted.biPlanes = 1;
-  Bytes out;
-  PGETFRAME pg = AVIStreamGetFrameOpen(p, &wanted);
-  for (LONG i = 0; pg && i < AVIStreamLength(p); ++i) {
-    auto* lpbi = static_cast<LPBITMAPINFOHEADER>(AVIStreamGetFrame(pg, i));
-    if (!lpbi) break;
-    const BYTE* bits = reinterpret_cast<const BYTE*>(lpbi) + lpbi->biSize + CMFrameProcessor::ColorCount(lpbi) * 4;
-    out.insert(out.end(), bits, bits + lpbi->biSizeImage);
-  }
-  if (pg) AVIStreamGetFrameClose(pg);
-  p->Release();
-  return out;
+  return kv::enginetest::MakeClip(dir, "clip-" + pixfmt + ".avi", kWidth, kHeight, kFps, kFrames, pixfmt);
 }
 
 // The stream object's samples as stored, rows bottom-up, and the depth every frame is stored in
@@ -116,37 +81,6 @@ Bytes StoredFrames(CMStream& stream, int* depth) {
   return out;
 }
 
-// The menu items a tool lists, id and text.
-std::vector<std::pair<UINT, std::string>> MenuItems() {
-  HMENU menu = CreatePopupMenu();
-  std::vector<std::pair<UINT, std::string>> items;
-  if (CMVideoStream::GetPlugInMenu(menu) == CLIPERR_OK) {
-    for (int i = 0; i < GetMenuItemCount(menu); ++i) {
-      char text[128] = {};
-      GetMenuString(menu, static_cast<UINT>(i), text, sizeof text, MF_BYPOSITION);
-      items.emplace_back(GetMenuItemID(menu, i), text);
-    }
-  }
-  DestroyMenu(menu);
-  return items;
-}
-
-UINT MenuId(const std::string& name) {
-  for (const auto& [id, text] : MenuItems())
-    if (text == name) return id;
-  return 0;
-}
-
-class AVIFileEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override { AVIFileInit(); }
-  void TearDown() override {
-    AVIClearClipboard();
-    AVIFileExit();
-  }
-};
-[[maybe_unused]] ::testing::Environment* const gAVIFile = ::testing::AddGlobalTestEnvironment(new AVIFileEnvironment);
-
 // The engine as a run needs it: the program directory's drawing binder, the progress recorder as
 // the main window, and a filter host tool for it that lists the real plug-ins and the test one.
 class PlugInRun : public ::testing::Test {
@@ -159,8 +93,8 @@ class PlugInRun : public ::testing::Test {
     ASSERT_NE(theEngine.m_pFilterTool, nullptr);
     ASSERT_TRUE(CMVideoStream::ScanPlugIns(kv::ProgramDirectory().c_str()));
     ASSERT_TRUE(CMVideoStream::ScanPlugIns(KV_ENGINE_EFF));
-    negative = MenuId("Negative");
-    script = MenuId("Engine Script");
+    negative = PlugInMenuId("Negative");
+    script = PlugInMenuId("Engine Script");
     ASSERT_NE(negative, 0u);
     ASSERT_NE(script, 0u);
     gScript = nullptr;
@@ -396,11 +330,11 @@ TEST(PlugInMenu, ListsWhatTheToolFoundAndNothingWithoutATool) {
   TempDir empty;
   EXPECT_FALSE(CMVideoStream::ScanPlugIns((empty / "").c_str()));
   ASSERT_TRUE(CMVideoStream::ScanPlugIns(KV_ENGINE_EFF));
-  EXPECT_EQ(MenuItems(), (std::vector<std::pair<UINT, std::string>>{{ID_PLUGIN_FIRST, "Engine Script"}}));
+  EXPECT_EQ(PlugInMenuItems(), (std::vector<std::pair<UINT, std::string>>{{ID_PLUGIN_FIRST, "Engine Script"}}));
   EXPECT_EQ(CMVideoStream::GetPlugInMenu(nullptr), CLIPERR_STREAMFAIL);
   ASSERT_TRUE(CMVideoStream::ScanPlugIns(kv::ProgramDirectory().c_str()));
   std::vector<std::string> names;
-  for (const auto& item : MenuItems()) names.push_back(item.second);
+  for (const auto& item : PlugInMenuItems()) names.push_back(item.second);
   for (const char* real : {"Negative", "Engine Script"})
     EXPECT_NE(std::find(names.begin(), names.end(), real), names.end()) << real;
   DestroyMenu(menu);
@@ -413,7 +347,7 @@ TEST(EngineTool, InitMakesTheFilterToolForTheMainWindowAndExitDeletesIt) {
   ASSERT_EQ(theEngine.Init(nullptr, window.Window()), CLIPERR_OK);
   ASSERT_NE(theEngine.m_pFilterTool, nullptr);
   EXPECT_TRUE(CMVideoStream::ScanPlugIns(kv::ProgramDirectory().c_str()));
-  EXPECT_NE(MenuId("Negative"), 0u);
+  EXPECT_NE(PlugInMenuId("Negative"), 0u);
   EXPECT_EQ(theEngine.Exit(), CLIPERR_OK);
   EXPECT_EQ(theEngine.m_pFilterTool, nullptr);
   EXPECT_EQ(CMVideoStream::GetPlugInMenu(CreatePopupMenu()), CLIPERR_STREAMFAIL);

@@ -23,16 +23,6 @@ using namespace savetest;
 
 namespace {
 
-class AVIFileEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override { AVIFileInit(); }
-  void TearDown() override {
-    AVIClearClipboard();
-    AVIFileExit();
-  }
-};
-[[maybe_unused]] ::testing::Environment* const gAVIFile = ::testing::AddGlobalTestEnvironment(new AVIFileEnvironment);
-
 constexpr int kFrames = 30;
 
 // The source clip (made once) and ffmpeg's decoding of its frames.

@@ -13,61 +13,24 @@
 #include "platform/testsupport/memory_seam.h"
 #include "platform/testsupport/module_seam.h"
 #include "platform/testsupport/user_seam.h"
+#include "tests/engine/support/engine_audio_support.h"
+#include "tests/engine/support/fixture_calls.h"
 #include "tests/streamhelp/audio_support.h"
 
 namespace {
 
-std::vector<std::string> events;
-LONG prepareAnswer = 0;
-LONG startAnswer = 0;
-
-}  // namespace
-
-// The fixture modules call these.
-extern "C" __attribute__((visibility("default"))) void KvFixtureLog(const char* event) { events.push_back(event); }
-extern "C" __attribute__((visibility("default"))) LONG KvFixtureAnswer(const char* entry) {
-  return std::strcmp(entry, "PREPARE") == 0 ? prepareAnswer : startAnswer;
-}
-
-namespace {
-
+using kv::enginetest::events;
+using kv::enginetest::prepareAnswer;
+using kv::enginetest::startAnswer;
 using namespace kv::audiotest;
+using kv::enginetest::ScopedEffectHost;
+using kv::enginetest::StreamData;
 
 constexpr int kRate = 22050;
 constexpr int kGood = 2;   // good.afx in the fixture folder
 constexpr int kNoRun = 4;  // norun.afx: no PREPARE, no START
 
 CMTimeValue Samples(LONG n) { return CMTimeValue(n, kRate); }
-
-Bytes Data(CMStream& stream) {
-  PAVISTREAM p = nullptr;
-  CString name;
-  if (stream.GetAVIStream(&p, name) != CLIPERR_OK) return {};
-  Bytes out = ReadAll(p);
-  p->Release();
-  return out;
-}
-
-// AVIFile for the whole program; the clipboard is cleared before it stops.
-class AVIFileEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override { AVIFileInit(); }
-  void TearDown() override {
-    AVIClearClipboard();
-    AVIFileExit();
-  }
-};
-[[maybe_unused]] ::testing::Environment* const gAVIFile = ::testing::AddGlobalTestEnvironment(new AVIFileEnvironment);
-
-// Puts an effect host of the current program directory into the engine for one test.
-class ScopedEffectHost {
- public:
-  ScopedEffectHost() { theEngine.m_pEffectHost = new CMAudioEffectHost(nullptr); }
-  ~ScopedEffectHost() {
-    delete theEngine.m_pEffectHost;
-    theEngine.m_pEffectHost = nullptr;
-  }
-};
 
 struct ConvertCase {
   const char* name;
@@ -89,7 +52,7 @@ TEST_P(AudioPaste, ClipboardAudioOfAnotherFormatIsConvertedAsSoxConvertsIt) {
   CMAudioStream board(boardWav.c_str(), 0);
   ASSERT_TRUE(clip.IsOpen() && board.IsOpen());
   EXPECT_EQ(clip.IsStereo(), c.clipChannels == 2);
-  const Bytes before = Data(clip);
+  const Bytes before = StreamData(clip);
 
   CMTimeValue from = Samples(1000), length = Samples(5000), at = Samples(3000);
   ASSERT_EQ(board.CopyToClipboard(&from, &length), CLIPERR_OK);
@@ -101,7 +64,7 @@ TEST_P(AudioPaste, ClipboardAudioOfAnotherFormatIsConvertedAsSoxConvertsIt) {
        Quote(converted));
   const Bytes middle = SoxData(converted);
   const size_t frame = static_cast<size_t>(c.clipChannels * c.clipBits / 8);
-  const Bytes after = Data(clip);
+  const Bytes after = StreamData(clip);
   ASSERT_EQ(after.size(), before.size() + 5000 * frame);
   ASSERT_EQ(middle.size(), 5000 * frame);
   const size_t head = 3000 * frame;
@@ -152,12 +115,12 @@ class RealEffect : public ::testing::Test {
 
 TEST_F(RealEffect, ReverseOfARangeEqualsSoxAndUndoes) {
   CMAudioStream clip(wav.c_str(), 0);
-  const Bytes before = Data(clip);
+  const Bytes before = StreamData(clip);
   CMTimeValue start = Samples(2000), length = Samples(15000);
   ASSERT_EQ(clip.ApplyEffect(reverse, 0, 0, &start, &length), CLIPERR_OK);
   const std::string reversed = dir / "r.wav";
   Must("sox -D " + Quote(wav) + " " + Quote(reversed) + " trim 2000s 15000s reverse");
-  const Bytes mid = SoxData(reversed), after = Data(clip);
+  const Bytes mid = SoxData(reversed), after = StreamData(clip);
   ASSERT_EQ(after.size(), before.size());
   ASSERT_EQ(mid.size(), 15000u * 4);
   EXPECT_TRUE(std::equal(before.begin(), before.begin() + 8000, after.begin()));
@@ -165,7 +128,7 @@ TEST_F(RealEffect, ReverseOfARangeEqualsSoxAndUndoes) {
   EXPECT_TRUE(std::equal(before.begin() + 8000 + mid.size(), before.end(), after.begin() + 8000 + mid.size()));
   ASSERT_TRUE(clip.IsUndoAvailable());
   ASSERT_EQ(clip.Undo(), CLIPERR_OK);
-  EXPECT_EQ(Data(clip), before);
+  EXPECT_EQ(StreamData(clip), before);
 }
 
 TEST_F(RealEffect, WithoutAStartTheWholeStreamIsReversed) {
@@ -173,7 +136,7 @@ TEST_F(RealEffect, WithoutAStartTheWholeStreamIsReversed) {
   ASSERT_EQ(clip.ApplyEffect(reverse, 0, 0), CLIPERR_OK);
   const std::string reversed = dir / "r.wav";
   Must("sox -D " + Quote(wav) + " " + Quote(reversed) + " reverse");
-  EXPECT_EQ(Data(clip), SoxData(reversed));
+  EXPECT_EQ(StreamData(clip), SoxData(reversed));
 }
 
 class FixtureEffect : public ::testing::Test {
@@ -223,7 +186,7 @@ TEST_F(FixtureEffect, TheWorkBufferHalvesDownToThirtyTwoKilobytes) {
 
 TEST_F(FixtureEffect, NoBufferGivesNineAfterUnloadingAndRestoresTheStream) {
   CMAudioStream clip(wav.c_str(), 0);
-  const Bytes before = Data(clip);
+  const Bytes before = StreamData(clip);
   {
     kv::test::ScopedAllocPolicy policy;
     kv::test::SetGlobalAllocCap(16 * 1024);
@@ -233,7 +196,7 @@ TEST_F(FixtureEffect, NoBufferGivesNineAfterUnloadingAndRestoresTheStream) {
   EXPECT_TRUE(Logged("good.afx QUIT"));
   EXPECT_FALSE(clip.IsUndoAvailable());
   EXPECT_FALSE(clip.IsRedoAvailable());
-  EXPECT_EQ(Data(clip), before);
+  EXPECT_EQ(StreamData(clip), before);
 }
 
 TEST_F(FixtureEffect, ModuleResultsArriveAsTwoThousandPlusTheCode) {
@@ -248,12 +211,12 @@ TEST_F(FixtureEffect, ModuleResultsArriveAsTwoThousandPlusTheCode) {
     prepareAnswer = c.prepare;
     startAnswer = c.start;
     CMAudioStream clip(wav.c_str(), 0);
-    const Bytes before = Data(clip);
+    const Bytes before = StreamData(clip);
     CMTimeValue start = Samples(100), length = Samples(1000);
     EXPECT_EQ(clip.ApplyEffect(c.index, 0, 0, &start, &length), c.expected) << c.expected;
     EXPECT_FALSE(clip.IsUndoAvailable());
     EXPECT_FALSE(clip.IsRedoAvailable());
-    EXPECT_EQ(Data(clip), before);
+    EXPECT_EQ(StreamData(clip), before);
     EXPECT_EQ(Logged("good.afx START"), c.index == kGood && c.prepare == 0);
   }
 }

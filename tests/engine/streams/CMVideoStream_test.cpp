@@ -3,14 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "engine/CMDrawBinder.h"
 #include "engine/CMEngine.h"
 #include "engine/CMFrameProcessor.h"
+#include "tests/engine/support/engine_test_support.h"
 #include "tests/streamhelp/audio_support.h"
 
 namespace {
@@ -18,73 +17,21 @@ namespace {
 using kv::audiotest::Must;
 using kv::audiotest::Quote;
 using kv::audiotest::TempDir;
-using Bytes = std::vector<uint8_t>;
+using kv::enginetest::Bytes;
+using kv::enginetest::StreamFrames;
 
 constexpr int kFps = 15;
 
 // A test pattern clip of `frames` frames in the given pixel format ("bgr24", "pal8", "rgb555le").
 std::string MakeClip(const TempDir& dir, const std::string& name, int width, int height, int frames,
                      const std::string& pixfmt) {
-  const std::string path = dir / name;
-  Must("ffmpeg -v error -y -f lavfi -i testsrc=size=" + std::to_string(width) + "x" + std::to_string(height) +
-       ":rate=" + std::to_string(kFps) + " -frames:v " + std::to_string(frames) + " -c:v rawvideo -pix_fmt " + pixfmt +
-       " " + Quote(path));
-  return path;
+  return kv::enginetest::MakeClip(dir, name, width, height, kFps, frames, pixfmt);
 }
 
 // FFmpeg's decoding of a clip as bottom-up BGR rows padded to four bytes, frame after frame.
 Bytes FfmpegFrames(const TempDir& dir, const std::string& path, int width) {
-  const std::string raw = dir / "frames.raw";
-  Must("ffmpeg -v error -y -i " + Quote(path) + " -vf vflip -f rawvideo -pix_fmt bgr24 " + Quote(raw));
-  std::ifstream in(raw, std::ios::binary);
-  Bytes packed((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const size_t row = static_cast<size_t>(width) * 3, stride = (row + 3) / 4 * 4;
-  Bytes out;
-  for (size_t at = 0; at + row <= packed.size(); at += row) {
-    out.insert(out.end(), packed.begin() + static_cast<std::ptrdiff_t>(at),
-               packed.begin() + static_cast<std::ptrdiff_t>(at + row));
-    out.resize(out.size() + stride - row);
-  }
-  return out;
+  return kv::enginetest::PadRows(kv::enginetest::FfmpegFrames(dir, path), width);
 }
-
-// The stream object's frames decoded to 24 bits through AVIFile, and their depth.
-Bytes StreamFrames(CMStream& stream, int* depth = nullptr) {
-  PAVISTREAM p = nullptr;
-  CString name;
-  if (stream.GetAVIStream(&p, name) != CLIPERR_OK) return {};
-  Bytes out;
-  if (depth) {
-    LONG size = 0;
-    LPBITMAPINFOHEADER own = CMFrameProcessor::GetFrameFormat(p, &size);
-    *depth = own ? own->biBitCount : 0;
-    CMFrameProcessor::FreeFormat(own);
-  }
-  BITMAPINFOHEADER wanted{};
-  wanted.biSize = sizeof(wanted);
-  wanted.biBitCount = 24;
-  wanted.biPlanes = 1;
-  PGETFRAME pg = AVIStreamGetFrameOpen(p, &wanted);
-  for (LONG i = 0; pg && i < AVIStreamLength(p); ++i) {
-    auto* lpbi = static_cast<LPBITMAPINFOHEADER>(AVIStreamGetFrame(pg, i));
-    if (!lpbi) break;
-    const BYTE* bits = reinterpret_cast<const BYTE*>(lpbi) + lpbi->biSize + CMFrameProcessor::ColorCount(lpbi) * 4;
-    out.insert(out.end(), bits, bits + lpbi->biSizeImage);
-  }
-  if (pg) AVIStreamGetFrameClose(pg);
-  p->Release();
-  return out;
-}
-
-class AVIFileEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override { AVIFileInit(); }
-  void TearDown() override {
-    AVIClearClipboard();
-    AVIFileExit();
-  }
-};
-[[maybe_unused]] ::testing::Environment* const gAVIFile = ::testing::AddGlobalTestEnvironment(new AVIFileEnvironment);
 
 // The drawing binder of the program directory in the engine for one test.
 class VideoPaste : public ::testing::Test {

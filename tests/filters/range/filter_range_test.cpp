@@ -3,15 +3,12 @@
 // the filter's arithmetic applied to FFmpeg's decoding of it; the frames around stay as they were.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "engine/CMDrawBinder.h"
 #include "engine/CMEngine.h"
-#include "engine/CMFrameProcessor.h"
 #include "engine/CMVideoStream.h"
 #include "filterhost/zunot.h"
 #include "filters/fxluma/Brighten.h"
@@ -22,72 +19,22 @@
 #include "platform/testsupport/user_seam.h"
 #include "platform/user/menu.h"
 #include "platform/user/user.h"
+#include "tests/engine/support/engine_test_support.h"
 #include "tests/streamhelp/audio_support.h"
 #include "tests/streamhelp/progress_recorder.h"
 
 namespace {
 
-using kv::audiotest::Must;
 using kv::audiotest::ProgressRecorder;
-using kv::audiotest::Quote;
 using kv::audiotest::TempDir;
-using Bytes = std::vector<uint8_t>;
+using kv::enginetest::Bytes;
+using kv::enginetest::FfmpegFrames;
+using kv::enginetest::StreamFrames;
 
 constexpr int kFps = 10;
 constexpr int kWidth = 32, kHeight = 24, kFrames = 9;
 constexpr size_t kFrameBytes = kWidth * 3 * kHeight;  // rows of 96 bytes need no padding
 constexpr int kFirst = 2, kLast = 6;                  // the range
-
-std::string MakeClip(const TempDir& dir) {
-  const std::string path = dir / "clip.avi";
-  Must("ffmpeg -v error -y -f lavfi -i testsrc=size=" + std::to_string(kWidth) + "x" + std::to_string(kHeight) +
-       ":rate=" + std::to_string(kFps) + " -frames:v " + std::to_string(kFrames) + " -c:v rawvideo -pix_fmt bgr24 " +
-       Quote(path));
-  return path;
-}
-
-// FFmpeg's decoding of the clip: bottom-up blue-green-red frames.
-Bytes FfmpegFrames(const TempDir& dir, const std::string& path) {
-  const std::string raw = dir / "frames.raw";
-  Must("ffmpeg -v error -y -i " + Quote(path) + " -vf vflip -f rawvideo -pix_fmt bgr24 " + Quote(raw));
-  std::ifstream in(raw, std::ios::binary);
-  return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-// The stream's frames as AVIFile decodes them to 24 bits.
-Bytes StreamFrames(CMStream& stream) {
-  PAVISTREAM p = nullptr;
-  CString name;
-  if (stream.GetAVIStream(&p, name) != CLIPERR_OK) return {};
-  BITMAPINFOHEADER wanted{};
-  wanted.biSize = sizeof(wanted);
-  wanted.biBitCount = 24;
-  wanted.biPlanes = 1;
-  Bytes out;
-  PGETFRAME pg = AVIStreamGetFrameOpen(p, &wanted);
-  for (LONG i = 0; pg && i < AVIStreamLength(p); ++i) {
-    auto* lpbi = static_cast<LPBITMAPINFOHEADER>(AVIStreamGetFrame(pg, i));
-    if (!lpbi) break;
-    const BYTE* bits = reinterpret_cast<const BYTE*>(lpbi) + lpbi->biSize + CMFrameProcessor::ColorCount(lpbi) * 4;
-    out.insert(out.end(), bits, bits + lpbi->biSizeImage);
-  }
-  if (pg) AVIStreamGetFrameClose(pg);
-  p->Release();
-  return out;
-}
-
-UINT MenuId(const std::string& name) {
-  HMENU menu = CreatePopupMenu();
-  UINT found = 0;
-  if (CMVideoStream::GetPlugInMenu(menu) == CLIPERR_OK)
-    for (int i = 0; i < GetMenuItemCount(menu) && !found; ++i) {
-      char text[128] = {};
-      GetMenuString(menu, static_cast<UINT>(i), text, sizeof text, MF_BYPOSITION);
-      if (name == text) found = GetMenuItemID(menu, i);
-    }
-  DestroyMenu(menu);
-  return found;
-}
 
 WPARAM CtlWord(HWND h) { return static_cast<WORD>(reinterpret_cast<uintptr_t>(h)); }
 
@@ -101,16 +48,6 @@ bool HasCaption(HWND dlg, const char* caption) {
   return std::string(text) == caption;
 }
 
-class AVIFileEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override { AVIFileInit(); }
-  void TearDown() override {
-    AVIClearClipboard();
-    AVIFileExit();
-  }
-};
-[[maybe_unused]] ::testing::Environment* const gAVIFile = ::testing::AddGlobalTestEnvironment(new AVIFileEnvironment);
-
 class FilterRange : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -119,7 +56,7 @@ class FilterRange : public ::testing::Test {
     theEngine.m_pFilterTool = ZUNOTOOL_NEW(recorder.Window());
     ASSERT_NE(theEngine.m_pFilterTool, nullptr);
     ASSERT_TRUE(CMVideoStream::ScanPlugIns(kv::ProgramDirectory().c_str()));
-    path = MakeClip(dir);
+    path = kv::enginetest::MakeClip(dir, "clip.avi", kWidth, kHeight, kFps, kFrames, "bgr24");
     decoded = FfmpegFrames(dir, path);
     ASSERT_EQ(decoded.size(), kFrames * kFrameBytes);
   }
@@ -135,7 +72,7 @@ class FilterRange : public ::testing::Test {
   // (it ends the dialog). Returns how often the dialog opened.
   int ApplyOverRange(CMVideoStream& clip, const char* menuName, const char* caption,
                      const std::function<void(HWND)>& answer) {
-    const UINT id = MenuId(menuName);
+    const UINT id = kv::enginetest::PlugInMenuId(menuName);
     EXPECT_NE(id, 0u) << menuName;
     int opened = 0;
     HWND last = nullptr;
