@@ -53,3 +53,16 @@ function(kv_fuzzer name)
   target_link_libraries(fuzz_${name} PRIVATE ${A_LIBS})
   set_target_properties(fuzz_${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
 endfunction()
+
+# Makes a program depend on every effect module (each folder of effects/ but common) and on the
+# slider their dialogs use: the tests and benchmarks that load them from the program directory.
+function(kv_depend_on_effect_modules target)
+  file(GLOB dirs LIST_DIRECTORIES true ${PROJECT_SOURCE_DIR}/effects/*)
+  foreach(dir IN LISTS dirs)
+    get_filename_component(leaf ${dir} NAME)
+    if(IS_DIRECTORY ${dir} AND NOT leaf STREQUAL "common")
+      add_dependencies(${target} ${leaf})
+    endif()
+  endforeach()
+  add_dependencies(${target} glidebar)
+endfunction()
