@@ -6,6 +6,7 @@
 #include "effects/common/channels.h"
 #include "effects/common/delay_line.h"
 #include "effects/common/sample_map.h"
+#include "effects/common/vector_isa.h"
 #include "platform/user/user.h"
 
 namespace kv::effects::reverb {
@@ -154,38 +155,38 @@ LONG spanLimit(const Ring& ring, LONG left) {
   return span;
 }
 
-// A span in the instructions every x86-64 has, and in those of AVX2 where the processor has them
-// (twice the products at once; IEEE products and conversions give the same samples in both).
+// A span at each vector level.
 template <int kBytes, int kChannels, unsigned kProcessed, bool kRead, bool kInput>
-void reverbSpanBase(const Ring& ring, BYTE* work, LONG frames) {
-  reverbSpan<kBytes, kChannels, kProcessed, kRead, kInput>(ring, work, frames);
-}
-
-#if defined(__x86_64__)
-template <int kBytes, int kChannels, unsigned kProcessed, bool kRead, bool kInput>
-[[gnu::target("avx2")]] void reverbSpanAvx2(const Ring& ring, BYTE* work, LONG frames) {
-  reverbSpan<kBytes, kChannels, kProcessed, kRead, kInput>(ring, work, frames);
-}
-const bool kHasAvx2 = __builtin_cpu_supports("avx2");
-#else
-template <int kBytes, int kChannels, unsigned kProcessed, bool kRead, bool kInput>
-void reverbSpanAvx2(const Ring& ring, BYTE* work, LONG frames) {
-  reverbSpan<kBytes, kChannels, kProcessed, kRead, kInput>(ring, work, frames);
-}
-const bool kHasAvx2 = false;
-#endif
+struct SpanAt {
+  static void Base(const Ring& ring, BYTE* work, LONG frames) {
+    reverbSpan<kBytes, kChannels, kProcessed, kRead, kInput>(ring, work, frames);
+  }
+  KV_VECTOR_AVX2 static void Avx2(const Ring& ring, BYTE* work, LONG frames) {
+    reverbSpan<kBytes, kChannels, kProcessed, kRead, kInput>(ring, work, frames);
+  }
+  KV_VECTOR_AVX512 static void Avx512(const Ring& ring, BYTE* work, LONG frames) {
+    reverbSpan<kBytes, kChannels, kProcessed, kRead, kInput>(ring, work, frames);
+  }
+};
 
 // The chunk, span by span, for a layout and the processed channels known at compile time.
 template <int kBytes, int kChannels, unsigned kProcessed>
 void reverbChunk(Ring& ring, const Chunk& chunk, LONG inputLength) {
-  const bool avx2 = kHasAvx2;
+  const VectorIsa isa = ActiveVectorIsa();
   ForEachDelaySpan(
       chunk, inputLength, kChannels * kBytes, [&](LONG left) { return spanLimit(ring, left); },
       [&]<bool kRead, bool kInput>(BYTE* work, LONG span) {
-        if (avx2) {
-          reverbSpanAvx2<kBytes, kChannels, kProcessed, kRead, kInput>(ring, work, span);
-        } else {
-          reverbSpanBase<kBytes, kChannels, kProcessed, kRead, kInput>(ring, work, span);
+        using At = SpanAt<kBytes, kChannels, kProcessed, kRead, kInput>;
+        switch (isa) {
+          case VectorIsa::kAvx512:
+            At::Avx512(ring, work, span);
+            break;
+          case VectorIsa::kAvx2:
+            At::Avx2(ring, work, span);
+            break;
+          default:
+            At::Base(ring, work, span);
+            break;
         }
         ring.w += span;
         if (ring.w >= ring.length) ring.w -= ring.length;
