@@ -4,6 +4,7 @@
 
 #include "effects/common/ask.h"
 #include "effects/common/sample_map.h"
+#include "effects/common/vector_isa.h"
 
 namespace kv::effects {
 namespace {
@@ -14,7 +15,8 @@ constexpr double kMaximum = 1.0;
 // The fade over one chunk, for a fade type and a layout known at compile time: the gains of a
 // block of frames first, then the block's processed samples; both loops vectorise.
 template <int kType, int kBytes, int kChannels>
-void fadeFrames(double g, FadeDirection direction, const Run& run, const Chunk& chunk, unsigned channels) {
+[[gnu::always_inline]] inline void fadeFrames(double g, FadeDirection direction, const Run& run, const Chunk& chunk,
+                                              unsigned channels) {
   constexpr LONG kBlock = 256;
   constexpr size_t kC = kChannels;
   const double length = run.lLength;
@@ -44,7 +46,9 @@ void fadeFrames(double g, FadeDirection direction, const Run& run, const Chunk& 
 template <int kType>
 void fadeLayout(double g, FadeDirection direction, const Run& run, const Chunk& chunk, unsigned channels) {
   WithLayout(run.layout, [&]<int kBytes, int kChannels>() {
-    fadeFrames<kType, kBytes, kChannels>(g, direction, run, chunk, channels);
+    AtVectorIsa([&]() __attribute__((always_inline)) {
+      fadeFrames<kType, kBytes, kChannels>(g, direction, run, chunk, channels);
+    });
   });
 }
 

@@ -26,16 +26,33 @@ VectorIsa SetVectorIsa(VectorIsa wanted);
 // The widest level the processor has.
 VectorIsa WidestVectorIsa();
 
-// f.template operator()<kIsa>() at the active level.
+namespace detail {
 template <class F>
-void WithVectorIsa(F&& f) {
+[[gnu::noinline]] void RunBase(F& f) {
+  f();
+}
+template <class F>
+KV_VECTOR_AVX2 [[gnu::noinline]] void RunAvx2(F& f) {
+  f();
+}
+template <class F>
+KV_VECTOR_AVX512 [[gnu::noinline]] void RunAvx512(F& f) {
+  f();
+}
+}  // namespace detail
+
+// f() compiled at every level and run at the active one. f is a lambda declared
+// __attribute__((always_inline)) whose loops are inlined into it (always_inline too), so that
+// they are compiled at each level.
+template <class F>
+void AtVectorIsa(F&& f) {
   switch (ActiveVectorIsa()) {
     case VectorIsa::kAvx512:
-      return f.template operator()<VectorIsa::kAvx512>();
+      return detail::RunAvx512(f);
     case VectorIsa::kAvx2:
-      return f.template operator()<VectorIsa::kAvx2>();
+      return detail::RunAvx2(f);
     default:
-      return f.template operator()<VectorIsa::kBase>();
+      return detail::RunBase(f);
   }
 }
 

@@ -6,6 +6,7 @@
 #include "effects/common/ask.h"
 #include "effects/common/clipboard_loop.h"
 #include "effects/common/sample_map.h"
+#include "effects/common/vector_isa.h"
 
 namespace kv::effects::crossfade {
 
@@ -60,7 +61,7 @@ void gainsAt(LONG k, LONG m, double& clip, double& other) {
 // The overlap's pairs of one chunk, from pair `first` of an overlap of m: the gains of a block of
 // pairs first, then its samples, every channel.
 template <int kType, int kBytes, int kChannels>
-void crossfadeFrames(BYTE* clip, const BYTE* other, LONG count, LONG first, LONG m) {
+[[gnu::always_inline]] inline void crossfadeFrames(BYTE* clip, const BYTE* other, LONG count, LONG first, LONG m) {
   constexpr LONG kBlock = 256;
   constexpr size_t kC = kChannels;
   double clipGains[kBlock], otherGains[kBlock];
@@ -80,7 +81,9 @@ void crossfadeFrames(BYTE* clip, const BYTE* other, LONG count, LONG first, LONG
 template <int kType>
 void crossfadeLayout(int layout, BYTE* clip, const BYTE* other, LONG count, LONG first, LONG m) {
   WithLayout(layout, [&]<int kBytes, int kChannels>() {
-    crossfadeFrames<kType, kBytes, kChannels>(clip, other, count, first, m);
+    AtVectorIsa([&]() __attribute__((always_inline)) {
+      crossfadeFrames<kType, kBytes, kChannels>(clip, other, count, first, m);
+    });
   });
 }
 
