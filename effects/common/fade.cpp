@@ -22,19 +22,25 @@ template <int kType, int kBytes, int kChannels>
   const double length = run.lLength;
   const bool left = kChannels == 1 || (channels & kLeftChannel) != 0;
   const bool right = kChannels == 2 && (channels & kRightChannel) != 0;
-  double gains[kBlock];
+  const bool both = left && (kChannels == 1 || right);
+  double gains[kBlock * kC];  // every channel: one for every sample; one channel: one for every frame
   for (LONG first = 0; first < chunk.count; first += kBlock) {
     const LONG n = std::min(kBlock, chunk.count - first);
     for (LONG i = 0; i < n; ++i) {
       const double k = chunk.offset + first + i;
       const double u = direction == FadeDirection::kOut ? 1 - k / length : k / length;
-      gains[i] = SampleGain(FadeGain(kType, g, u));
+      const double gain = SampleGain(FadeGain(kType, g, u));
+      if (both) {
+        for (size_t c = 0; c < kC; ++c) gains[i * kC + c] = gain;
+      } else {
+        gains[i] = gain;
+      }
     }
     BYTE* block = chunk.frames + static_cast<size_t>(first) * kC * kBytes;
-    if (left && (kChannels == 1 || right)) {
+    if (both) {
       for (size_t k = 0; k < static_cast<size_t>(n) * kC; ++k)
         detail::StoreSample<kBytes>(block + k * kBytes,
-                                    Scale(detail::LoadSample<kBytes>(block + k * kBytes), gains[k / kC]));
+                                    Scale(detail::LoadSample<kBytes>(block + k * kBytes), gains[k]));
     } else if (left || right) {
       for (size_t f = 0, k = left ? 0 : 1; f < static_cast<size_t>(n); ++f, k += kC)
         detail::StoreSample<kBytes>(block + k * kBytes,
