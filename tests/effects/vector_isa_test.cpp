@@ -10,6 +10,7 @@
 #include "effects/biasfix/biasfix.h"
 #include "effects/crossfade/crossfade.h"
 #include "effects/dawnrise/dawnrise.h"
+#include "effects/delay/delay.h"
 #include "effects/dimtail/dimtail.h"
 #include "effects/reprise/reprise.h"
 #include "effects/reverb/reverb.h"
@@ -47,6 +48,10 @@ std::vector<int> Applied(const Case& c, int channels, int bits, int16_t left, in
     LONG cb = 262144;
     EXPECT_EQ(fx::reverb::Derive(kRate, static_cast<WORD>(channels * bits / 8), &cb), EFFERR_OK);
   }
+  if (&c.module == &fx::delay::kModule) {
+    LONG cb = 262144;
+    EXPECT_EQ(fx::delay::Derive(kRate, static_cast<WORD>(channels * bits / 8), &cb), EFFERR_OK);
+  }
   TestClip clip(kRate, channels, bits, Noise(bits, 2501 * channels, 1));
   Ref<IAVIStream> audio(
       c.clipboard ? FakeStream::Pcm(kRate, channels, bits, PcmBytes(bits, Noise(bits, 777 * channels, 2))) : nullptr);
@@ -66,6 +71,10 @@ TEST(VectorIsa, EveryLevelGivesTheSameSamples) {
          p.dOutGain[2] = 2.5;  // products that clip
          p.fLeft = l;
          p.fRight = r;
+       }},
+      {"delay", fx::delay::kModule,
+       [](int16_t l, int16_t r) {
+         fx::delay::params = {0.01, 1.7, l, r};
        }},
       {"fade out, convex", fx::dimtail::kModule,
        [](int16_t l, int16_t r) {
