@@ -2,6 +2,7 @@
 
 #include "effects/common/ask.h"
 #include "effects/common/sample_map.h"
+#include "effects/common/vector_isa.h"
 
 namespace kv::effects::biasfix {
 
@@ -26,8 +27,13 @@ LONG prepare(PAVISTREAM stream, LONG, LONG, LONG* lpcbBuffer, HWND hwndOwner) {
 
 LONG process(Run& run, const Chunk& chunk) {
   const int offset = Clip(kSampleMax * params.offset);
-  MapSamples(run.layout, chunk.frames, chunk.count, ChosenChannels(params.fLeft, params.fRight),
-             [offset](int s, LONG, int) { return Saturate(s + offset); });
+  const unsigned channels = ChosenChannels(params.fLeft, params.fRight);
+  WithLayout(run.layout, [&]<int kBytes, int kChannels>() {
+    AtVectorIsa([&]() __attribute__((always_inline)) {
+      auto add = [offset](int s, LONG, int) __attribute__((always_inline)) { return Saturate(s + offset); };
+      detail::MapFrames<kBytes, kChannels>(chunk.frames, chunk.count, channels, add);
+    });
+  });
   return EFFERR_OK;
 }
 

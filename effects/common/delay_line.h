@@ -69,7 +69,7 @@ void ForEachDelaySpan(const Chunk& chunk, LONG inputLength, size_t frameBytes, L
 // Every sample k of `frames` frames, with whether it goes through the line: one flat loop when
 // every channel does (which vectorises), else sample by sample with its channel's flag.
 template <int kChannels, class Sample>
-inline void ForEachRingSample(LONG frames, const bool (&processed)[2], Sample sample) {
+[[gnu::always_inline]] inline void ForEachRingSample(LONG frames, const bool (&processed)[2], Sample sample) {
   constexpr size_t kC = kChannels;
   const size_t n = static_cast<size_t>(frames) * kC;
   if (kChannels == 1 || (processed[0] && processed[1])) {

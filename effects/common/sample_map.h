@@ -41,7 +41,7 @@ typedef int16_t __attribute__((may_alias)) Sample16;
 // Every sample of the chunk, frame by frame, each channel known at compile time, so that the
 // loop vectorises.
 template <int kBytes, int kChannels, class F>
-void MapAllSamples(BYTE* frames, LONG count, F& f) {
+[[gnu::always_inline]] inline void MapAllSamples(BYTE* frames, LONG count, F& f) {
   const size_t n = static_cast<size_t>(count);
   if constexpr (kBytes == 1) {
     for (size_t i = 0; i < n; ++i) {
@@ -60,7 +60,7 @@ void MapAllSamples(BYTE* frames, LONG count, F& f) {
 }
 
 template <int kBytes, int kChannels, class F>
-void MapFrames(BYTE* frames, LONG count, unsigned channels, F& f) {
+[[gnu::always_inline]] inline void MapFrames(BYTE* frames, LONG count, unsigned channels, F& f) {
   constexpr int kFrame = kBytes * kChannels;
   if constexpr (kChannels == 1) channels = kLeftChannel;
   if (kChannels == 1 || channels == kBothChannels) return MapAllSamples<kBytes, kChannels>(frames, count, f);

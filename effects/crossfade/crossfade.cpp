@@ -6,6 +6,7 @@
 #include "effects/common/ask.h"
 #include "effects/common/clipboard_loop.h"
 #include "effects/common/sample_map.h"
+#include "effects/common/vector_isa.h"
 
 namespace kv::effects::crossfade {
 
@@ -58,20 +59,27 @@ void gainsAt(LONG k, LONG m, double& clip, double& other) {
 }
 
 // The overlap's pairs of one chunk, from pair `first` of an overlap of m: the gains of a block of
-// pairs first, then its samples, every channel.
+// pairs first, one for every sample of a pair, then its samples, every channel.
 template <int kType, int kBytes, int kChannels>
-void crossfadeFrames(BYTE* clip, const BYTE* other, LONG count, LONG first, LONG m) {
+[[gnu::always_inline]] inline void crossfadeFrames(BYTE* clip, const BYTE* other, LONG count, LONG first, LONG m) {
   constexpr LONG kBlock = 256;
   constexpr size_t kC = kChannels;
-  double clipGains[kBlock], otherGains[kBlock];
+  double clipGains[kBlock * kC], otherGains[kBlock * kC];
   for (LONG start = 0; start < count; start += kBlock) {
     const LONG n = std::min(kBlock, count - start);
-    for (LONG i = 0; i < n; ++i) gainsAt<kType>(first + start + i, m, clipGains[i], otherGains[i]);
+    for (LONG i = 0; i < n; ++i) {
+      double clip, other;
+      gainsAt<kType>(first + start + i, m, clip, other);
+      for (size_t c = 0; c < kC; ++c) {
+        clipGains[i * kC + c] = clip;
+        otherGains[i * kC + c] = other;
+      }
+    }
     BYTE* x = clip + static_cast<size_t>(start) * kC * kBytes;
     const BYTE* c = other + static_cast<size_t>(start) * kC * kBytes;
     for (size_t k = 0; k < static_cast<size_t>(n) * kC; ++k) {
-      const int a = static_cast<int>(detail::LoadSample<kBytes>(x + k * kBytes) * clipGains[k / kC]);
-      const int b = static_cast<int>(detail::LoadSample<kBytes>(c + k * kBytes) * otherGains[k / kC]);
+      const int a = static_cast<int>(detail::LoadSample<kBytes>(x + k * kBytes) * clipGains[k]);
+      const int b = static_cast<int>(detail::LoadSample<kBytes>(c + k * kBytes) * otherGains[k]);
       detail::StoreSample<kBytes>(x + k * kBytes, Saturate(a + b));
     }
   }
@@ -80,7 +88,9 @@ void crossfadeFrames(BYTE* clip, const BYTE* other, LONG count, LONG first, LONG
 template <int kType>
 void crossfadeLayout(int layout, BYTE* clip, const BYTE* other, LONG count, LONG first, LONG m) {
   WithLayout(layout, [&]<int kBytes, int kChannels>() {
-    crossfadeFrames<kType, kBytes, kChannels>(clip, other, count, first, m);
+    AtVectorIsa([&]() __attribute__((always_inline)) {
+      crossfadeFrames<kType, kBytes, kChannels>(clip, other, count, first, m);
+    });
   });
 }
 

@@ -6,6 +6,7 @@
 #include "effects/common/channels.h"
 #include "effects/common/delay_line.h"
 #include "effects/common/sample_map.h"
+#include "effects/common/vector_isa.h"
 
 namespace kv::effects::delay {
 
@@ -63,7 +64,8 @@ inline void delaySample(BYTE* __restrict work, BYTE* __restrict stored, size_t k
 // `frames` frames at the ring's position, which does not wrap within them: each frame reads the
 // ring's frame and then writes it again.
 template <int kBytes, int kChannels, bool kRead, bool kInput>
-void delaySpan(Ring& ring, BYTE* __restrict work, LONG frames, const bool (&processed)[2]) {
+[[gnu::always_inline]] inline void delaySpan(Ring& ring, BYTE* __restrict work, LONG frames,
+                                             const bool (&processed)[2]) {
   BYTE* __restrict stored = ring.line + static_cast<size_t>(ring.w) * kChannels * kBytes;
   const double mix = SampleGain(params.dMix);
   ForEachRingSample<kChannels>(frames, processed,
@@ -77,7 +79,9 @@ LONG process(Run& run, const Chunk& chunk) {
         ForEachDelaySpan(
             chunk, run.lLength, kChannels * kBytes, [&](LONG left) { return std::min(left, ring.length - ring.w); },
             [&]<bool kRead, bool kInput>(BYTE* work, LONG span) {
-              delaySpan<kBytes, kChannels, kRead, kInput>(ring, work, span, processed);
+              AtVectorIsa([&]() __attribute__((always_inline)) {
+                delaySpan<kBytes, kChannels, kRead, kInput>(ring, work, span, processed);
+              });
               ring.w = (ring.w + span) % ring.length;
             });
       });

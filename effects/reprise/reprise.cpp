@@ -5,6 +5,7 @@
 #include "effects/common/ask.h"
 #include "effects/common/clipboard_loop.h"
 #include "effects/common/sample_map.h"
+#include "effects/common/vector_isa.h"
 
 namespace kv::effects::reprise {
 
@@ -67,7 +68,7 @@ class Portions {
 
 // The chunk's frames with the clip's mixed in, a run of frames of one portion (one gain) at a time.
 template <int kBytes, int kChannels>
-bool mixFrames(BYTE* frames, LONG count, unsigned channels, Portions& portions) {
+[[gnu::always_inline]] inline bool mixFrames(BYTE* frames, LONG count, unsigned channels, Portions& portions) {
   constexpr size_t kC = kChannels;
   const bool mixed[2] = {kChannels == 1 || (channels & kLeftChannel) != 0, (channels & kRightChannel) != 0};
   for (LONG i = 0; i < count;) {
@@ -95,7 +96,9 @@ bool mixFrames(BYTE* frames, LONG count, unsigned channels, Portions& portions) 
 bool mix(int layout, BYTE* frames, LONG count, unsigned channels, Portions& portions) {
   bool complete = true;
   WithLayout(layout, [&]<int kBytes, int kChannels>() {
-    complete = mixFrames<kBytes, kChannels>(frames, count, channels, portions);
+    AtVectorIsa([&]() __attribute__((always_inline)) {
+      complete = mixFrames<kBytes, kChannels>(frames, count, channels, portions);
+    });
   });
   return complete;
 }
