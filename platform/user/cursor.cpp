@@ -102,9 +102,15 @@ namespace {
 
 // Shows the cursor on the presenter: a stock shape by its id, a module's by its image.
 void ShowOnPresenter(HCURSOR cur) {
+  if (!kv::screen::PresenterRunning()) return;  // headless: nothing to show
   const bool shown = CursorShown();
   CursorObject* o = cur ? K().table.Get(HandleToWord(cur)) : nullptr;
   if (o && !o->stockId && !o->icon) {
+    const unsigned key = HandleToWord(cur);
+    if (kv::screen::PresenterCursor().imageKey == key) {  // already shown: no image to decode again
+      kv::screen::SetPresenterImageCursor(key, nullptr, 0, 0, POINT{0, 0}, shown);
+      return;
+    }
     IconBitmap image;
     if (LoadIconBitmap(o->instance, o->name, true, &image)) {
       // Clear where the mask is set over black; the inverting pixels show black, as SDL cannot invert.
@@ -114,8 +120,7 @@ void ShowOnPresenter(HCURSOR cur) {
         argb[i] = image.mask[i] ? (c ? 0xFF000000u : 0u)
                                 : 0xFF000000u | (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c);
       }
-      kv::screen::SetPresenterImageCursor(HandleToWord(cur), argb.data(), image.width, image.height, image.hotSpot,
-                                          shown);
+      kv::screen::SetPresenterImageCursor(key, argb.data(), image.width, image.height, image.hotSpot, shown);
       return;
     }
   }
